@@ -109,15 +109,23 @@ struct Stage {
     // Runs until the window has shown `frames` more frames; `each` runs before every frame.
     void frames(int count, const std::function<void(int)>& each) {
         int shown = 0;
-        auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { ++shown; });
+        // Told to this thread as an event, which ends its wait (see waitFor).
+        auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++shown; });
         for (int frame = 0; frame < count; ++frame) {
             each(frame);
             window.requestUpdate();
             const int target = shown + 1;
-            while (shown < target)
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            waitFor([&] { return shown >= target; });
         }
         QObject::disconnect(connection);
+    }
+
+    // Sleeps in the event loop until `done` holds. processEvents with a time limit never sleeps
+    // (it drops WaitForMoreEvents): a wait built on it would poll, and its core's worth of time
+    // would count as the views' own in every figure of CPU per frame.
+    static void waitFor(const std::function<bool()>& done) {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 
     // Seconds from creating the view to its first frame.
@@ -126,10 +134,10 @@ struct Stage {
         timer.start();
         bool shown = false;
         auto item = make(body);
-        auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] { shown = true; });
+        auto connection =
+            QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { shown = true; });
         window.requestUpdate();
-        while (!shown)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        waitFor([&] { return shown; });
         QObject::disconnect(connection);
         return {std::move(item), timer.nsecsElapsed() / 1e9};
     }
@@ -200,8 +208,8 @@ Stage* stageWithLibrary(benchmark::State& state) {
     state.counters["tracks_loaded"] = double(loaded);
     if (loaded == std::size_t(benchkit::modelTrackCount) && stage.strings.rowCount() == int(loaded))
         return &stage;
-    benchkit::fail(state,
-                   fmt::format("the model loaded {} of {} tracks", loaded, benchkit::modelTrackCount).c_str());
+    benchkit::fail(
+        state, fmt::format("the model loaded {} of {} tracks", loaded, benchkit::modelTrackCount).c_str());
     return nullptr;
 }
 
