@@ -25,14 +25,18 @@ Item {
     implicitHeight: pixelSize
     Accessible.ignored: true
 
-    Image {
-        objectName: "iconGlow"
+    // The glow, the spectrum glyph and the unknown-symbol box are rare: made only when shown, so
+    // the plain glyph (most icons, and every row of a long list) is one text and two slots.
+    Loader {
         anchors.centerIn: parent
-        visible: icon.known && icon.glowStrength > 0
-        opacity: icon.glowStrength
-        cache: false // the glow provider keeps the drawing
-        source: visible ? GlowImages.glyphSource(Icons.family(icon.symbol), icon.glyph, icon.pixelSize,
-                                                 icon.glowRadius, icon.glowColor) : ""
+        active: icon.known && icon.glowStrength > 0
+        sourceComponent: Image {
+            objectName: "iconGlow"
+            opacity: icon.glowStrength
+            cache: false // the glow provider keeps the drawing
+            source: GlowImages.glyphSource(Icons.family(icon.symbol), icon.glyph, icon.pixelSize,
+                                           icon.glowRadius, icon.glowColor)
+        }
     }
     Text {
         anchors.centerIn: parent
@@ -44,11 +48,15 @@ Item {
         textFormat: Text.PlainText
         renderType: Text.QtRendering
     }
-
     Loader {
         anchors.fill: parent
-        active: icon.known && icon.spectrum
-        sourceComponent: GradientText {
+        active: !icon.known || icon.spectrum
+        sourceComponent: icon.known ? spectrumGlyph : placeholder
+    }
+
+    Component {
+        id: spectrumGlyph
+        GradientText {
             text: icon.glyph
             font.family: Icons.family(icon.symbol)
             font.pixelSize: icon.pixelSize
@@ -56,25 +64,28 @@ Item {
             horizontalAlignment: Qt.AlignHCenter
         }
     }
+    Component {
+        id: placeholder
+        Item {
+            Rectangle {
+                objectName: "iconPlaceholder"
+                anchors.centerIn: parent
+                width: icon.size
+                height: icon.size
+                radius: 2
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.alpha(Theme.amber, 0.8)
 
-    Rectangle {
-        objectName: "iconPlaceholder"
-        anchors.centerIn: parent
-        visible: !icon.known
-        width: icon.size
-        height: icon.size
-        radius: 2
-        color: "transparent"
-        border.width: 1
-        border.color: Theme.alpha(Theme.amber, 0.8)
-
-        Text {
-            anchors.centerIn: parent
-            text: "?"
-            color: Theme.amber
-            font.pixelSize: Math.max(6, icon.size * 0.7)
-            font.bold: true
-            textFormat: Text.PlainText
+                Text {
+                    anchors.centerIn: parent
+                    text: "?"
+                    color: Theme.amber
+                    font.pixelSize: Math.max(6, icon.size * 0.7)
+                    font.bold: true
+                    textFormat: Text.PlainText
+                }
+            }
         }
     }
 }

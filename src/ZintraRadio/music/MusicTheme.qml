@@ -25,6 +25,8 @@ QtObject {
     readonly property real rowHeight: 52
     readonly property real starWidth: 13
     readonly property real durationWidth: 44
+    // The pixel size of a row's menu glyph at rest: an Icon of size 11.
+    readonly property real morePixelSize: Math.round(11 * 1.25)
     // What a row's title and subtitle keep before anything else: about 17 characters of the
     // title, most titles whole; a window as narrow as a 1024-pixel desktop still leaves it.
     readonly property real rowTitleMinimum: 140

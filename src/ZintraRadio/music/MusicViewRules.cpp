@@ -1,10 +1,14 @@
 #include "music/MusicViewRules.hpp"
 
 #include "ZazidEvoz/platform/Text.hpp"
+#include "kit/IconRegistry.hpp"
 #include "music/MusicRules.hpp"
 #include "state/QtValues.hpp"
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QQmlEngine>
+#include <algorithm>
 #include <cmath>
 
 namespace ZintraRadio {
@@ -45,6 +49,25 @@ QString MusicViewRules::coverOverlay(bool busy, bool isCurrent, bool hovering, b
 
 int MusicViewRules::ratingAfterClick(int star, int rating) const {
     return ZintraRadio::ratingAfterClick(star, rating);
+}
+
+QString MusicViewRules::stars(int rating, const QColor& filled, const QColor& empty) const {
+    const int shown = std::clamp(rating, 0, 5);
+    const Icons* icons = Icons::create(nullptr, nullptr);
+    return QStringLiteral("<font color=\"%1\">%2</font><font color=\"%3\">%4</font>")
+        .arg(filled.name(QColor::HexArgb), icons->glyph(QStringLiteral("star.fill")).repeated(shown),
+             empty.name(QColor::HexArgb), icons->glyph(QStringLiteral("star")).repeated(5 - shown));
+}
+
+QString MusicViewRules::starFamily() const {
+    return Icons::create(nullptr, nullptr)->family(QStringLiteral("star.fill"));
+}
+
+qreal MusicViewRules::starAdvance() const {
+    QFont font(starFamily());
+    font.setPixelSize(starPixelSize());
+    return QFontMetricsF(font).horizontalAdvance(
+        Icons::create(nullptr, nullptr)->glyph(QStringLiteral("star.fill")));
 }
 
 QString MusicViewRules::trackSubtitle(const QString& artist, const QString& album, bool showsAlbum) const {

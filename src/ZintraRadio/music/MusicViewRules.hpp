@@ -2,6 +2,7 @@
 // where the tests go.
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -17,6 +18,10 @@ class MusicViewRules : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    // The stars of a rating: their font, its pixel size, and the advance of one star in it.
+    Q_PROPERTY(QString starFamily READ starFamily CONSTANT)
+    Q_PROPERTY(int starPixelSize READ starPixelSize CONSTANT)
+    Q_PROPERTY(qreal starAdvance READ starAdvance CONSTANT)
 
 public:
     static MusicViewRules* create(QQmlEngine*, QJSEngine*);
@@ -26,6 +31,12 @@ public:
     // "none", "busy", "equalizer", "pause" or "play".
     Q_INVOKABLE QString coverOverlay(bool busy, bool isCurrent, bool hovering, bool paused) const;
     Q_INVOKABLE int ratingAfterClick(int star, int rating) const;
+    // The five stars of `rating` as one styled text: the first `rating` filled in `filled`, the
+    // others as outlines in `empty`.
+    Q_INVOKABLE QString stars(int rating, const QColor& filled, const QColor& empty) const;
+    QString starFamily() const;
+    int starPixelSize() const { return 12; }
+    qreal starAdvance() const;
     Q_INVOKABLE QString trackSubtitle(const QString& artist, const QString& album, bool showsAlbum) const;
     Q_INVOKABLE QString trackDuration(double seconds) const;
     // {badge, stars}: which optional parts a track row shows (see trackRowParts in MusicRules.hpp).

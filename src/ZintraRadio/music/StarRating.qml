@@ -10,10 +10,6 @@ Item {
 
     signal rated(int value)
 
-    readonly property string filledGlyph: Icons.glyph("star.fill")
-    readonly property string emptyGlyph: Icons.glyph("star")
-    readonly property string family: Icons.family("star.fill")
-
     implicitWidth: 5 * MusicTheme.starWidth + 4
     implicitHeight: 18
     Accessible.role: Accessible.Slider
@@ -21,22 +17,18 @@ Item {
     Accessible.name: qsTrId("music.rating")
     Accessible.description: String(rating)
 
-    Repeater {
-        model: 5
-        Text {
-            required property int index
-            x: index * (MusicTheme.starWidth + 1)
-            readonly property bool filled: index + 1 <= stars.rating
-            width: MusicTheme.starWidth
-            height: stars.height
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            text: filled ? stars.filledGlyph : stars.emptyGlyph
-            textFormat: Text.PlainText
-            color: filled ? Theme.amber : Theme.white(0.4)
-            font.family: stars.family
-            font.pixelSize: 12
-        }
+    // One text for the five (a list shows a row of them on every track): the letter spacing puts
+    // each glyph in the middle of its own star's place, a pixel apart.
+    Text {
+        objectName: "starGlyphs"
+        x: (MusicTheme.starWidth - MusicViewRules.starAdvance) / 2
+        height: stars.height
+        verticalAlignment: Text.AlignVCenter
+        text: MusicViewRules.stars(stars.rating, Theme.amber, Theme.white(0.4))
+        textFormat: Text.StyledText
+        font.family: MusicViewRules.starFamily
+        font.pixelSize: MusicViewRules.starPixelSize
+        font.letterSpacing: MusicTheme.starWidth + 1 - MusicViewRules.starAdvance
     }
     // A mouse area, not a tap handler: the click must not also reach the row beneath.
     MouseArea {

@@ -26,6 +26,10 @@ public:
     // renumbered, before this cache has heard of it).
     void invalidate() { rows_.reset(); }
 
+Q_SIGNALS:
+    // A title changed, or tracks came or went: the order is computed again when next asked.
+    void titlesTouched();
+
 private:
     explicit TitleOrder(MusicModel& music);
 

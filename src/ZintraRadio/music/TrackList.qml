@@ -16,7 +16,10 @@ Item {
 
     readonly property QtObject music: model ? model.music : null
     readonly property alias view: view
-    readonly property alias menu: rowMenu
+    // The rows' one menu: made the first time a row asks for it (null until then), so that a
+    // list opens without building a menu that most visits never show.
+    readonly property TrackMenu menu: madeMenu
+    property TrackMenu madeMenu: null // the list's own
 
     // The menu for the track at `row`. It hangs from the list, not from the row's item: the list
     // moves that item or gives it to another row when its rows change, and a menu hanging from
@@ -24,9 +27,11 @@ Item {
     function openMenu(row, item, x, y) {
         const path = tracks.path(row)
         const at = item.mapToItem(list, x, y)
-        rowMenu.openFor(list, at.x, at.y, path, item.artist, item.title,
-                        () => list.tracks.play(list.tracks.rowOf(path)),
-                        () => list.tracks.station(list.tracks.rowOf(path)))
+        if (!madeMenu)
+            madeMenu = rowMenu.createObject(list)
+        madeMenu.openFor(list, at.x, at.y, path, item.artist, item.title,
+                         () => list.tracks.play(list.tracks.rowOf(path)),
+                         () => list.tracks.station(list.tracks.rowOf(path)))
     }
 
     TrackRowContext {
@@ -57,6 +62,7 @@ Item {
         bottomMargin: MusicTheme.listBottom
         clip: true
         reuseItems: true
+        cacheBuffer: 0
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOff }
 
@@ -92,9 +98,11 @@ Item {
         }
     }
 
-    TrackMenu {
+    Component {
         id: rowMenu
-        objectName: "trackMenu"
-        context: rows
+        TrackMenu {
+            objectName: "trackMenu"
+            context: rows
+        }
     }
 }

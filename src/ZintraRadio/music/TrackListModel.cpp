@@ -3,7 +3,6 @@
 #include "ZazidEvoz/platform/Date.hpp"
 #include "music/MusicRules.hpp"
 #include "music/TitleOrder.hpp"
-#include "music/TrackChangeWatch.hpp"
 #include "state/MusicModel.hpp"
 #include "state/QtValues.hpp"
 
@@ -98,6 +97,11 @@ void TrackListModel::setScope(Scope scope) {
 void TrackListModel::connectSource() {
     if (!music_)
         return;
+    // A changed title moves its row: the shared title order hears of it once for every list.
+    connections_.push_back(connect(&TitleOrder::of(*music_), &TitleOrder::titlesTouched, this, [this] {
+        if (scope_.kind != Kind::smart)
+            scheduleRebuild();
+    }));
     QAbstractItemModel* source = music_->trackList();
     connections_.push_back(
         connect(source, &QAbstractItemModel::rowsInserted, this,
@@ -124,12 +128,11 @@ void TrackListModel::connectSource() {
     }));
 }
 
-std::uint64_t TrackListModel::keyOf(const Track& track) const {
-    if (scope_.kind == Kind::smart)
-        return 0; // any change may move a smart playlist's rows; see sourceDataChanged
+bool TrackListModel::belongs(const Track& track) const {
+    if (scope_.kind == Kind::none || scope_.kind == Kind::smart)
+        return false; // a smart playlist's rules decide in computeRows
     const auto field = scopeField(scope_.kind);
-    return TrackChangeWatch::combine(
-        {TrackChangeWatch::textHash(track.title), field ? TrackChangeWatch::textHash(track.*field) : 0});
+    return !field || track.*field == scope_.name;
 }
 
 std::vector<std::size_t> TrackListModel::computeRows() const {
@@ -156,9 +159,11 @@ std::vector<std::size_t> TrackListModel::computeRows() const {
         return rows;
     }
     // A stable sort of a part keeps the order it has in the stable sort of the whole.
-    const auto field = scopeField(scope_.kind);
-    for (auto row : TitleOrder::of(*music_).rows())
-        if (!field || tracks[row].*field == scope_.name)
+    const auto& order = TitleOrder::of(*music_).rows();
+    if (scope_.kind == Kind::all)
+        return order;
+    for (auto row : order)
+        if (belongs(tracks[row]))
             rows.push_back(row);
     return rows;
 }
@@ -172,12 +177,6 @@ void TrackListModel::rebuild() {
     rebuildTimer_.stop();
     if (!ready_)
         return;
-    keys_.clear();
-    if (music_) {
-        keys_.reserve(music_->tracks().size());
-        for (const auto& track : music_->tracks())
-            keys_.push_back(keyOf(track));
-    }
     applyRows(computeRows());
 }
 
@@ -242,12 +241,6 @@ void TrackListModel::sourceRowsInserted(int first, int last) {
     for (auto& row : rows_)
         if (row != gone && row >= static_cast<std::size_t>(first))
             row += added;
-    if (first >= 0 && static_cast<std::size_t>(first) <= keys_.size()) {
-        std::vector<std::uint64_t> newKeys;
-        for (int row = first; row <= last; ++row)
-            newKeys.push_back(keyOf(music_->tracks()[static_cast<std::size_t>(row)]));
-        keys_.insert(keys_.begin() + first, newKeys.begin(), newKeys.end());
-    }
     positionsStale_ = true;
     // The new tracks find their places in the next sort.
     scheduleRebuild();
@@ -266,8 +259,6 @@ void TrackListModel::sourceRowsRemoved(int first, int last) {
         else if (row > static_cast<std::size_t>(last))
             row -= removed;
     }
-    if (first >= 0 && last < static_cast<int>(keys_.size()))
-        keys_.erase(keys_.begin() + first, keys_.begin() + last + 1);
     positionsStale_ = true;
     for (int end = count() - 1; end >= 0;) {
         if (rows_[static_cast<std::size_t>(end)] != gone) {
@@ -293,18 +284,18 @@ void TrackListModel::sourceDataChanged(int first, int last) {
         return;
     const auto& tracks = music_->tracks();
     if (first < 0 || last >= static_cast<int>(tracks.size()) || last - first >= rowByRowLimit ||
-        keys_.size() != tracks.size()) {
+        positions().size() != tracks.size()) {
         scheduleRebuild();
         return;
     }
+    // A new title is the title order's to tell; here a track may join or leave the list.
     bool moved = scope_.kind == Kind::smart;
     for (int row = first; row <= last; ++row) {
-        const auto key = keyOf(tracks[static_cast<std::size_t>(row)]);
-        auto& stored = keys_[static_cast<std::size_t>(row)];
-        moved = moved || key != stored;
-        stored = key;
+        const int position = positions()[static_cast<std::size_t>(row)];
+        if (scope_.kind != Kind::smart)
+            moved = moved || belongs(tracks[static_cast<std::size_t>(row)]) != (position >= 0);
         // The row shows its new values at once, also when it is about to move.
-        if (const int position = positions()[static_cast<std::size_t>(row)]; position >= 0)
+        if (position >= 0)
             Q_EMIT dataChanged(index(position), index(position));
     }
     if (moved)

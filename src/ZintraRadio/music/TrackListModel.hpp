@@ -18,7 +18,6 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
-#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
@@ -99,7 +98,8 @@ private:
     std::vector<std::size_t> computeRows() const;
     void applyRows(std::vector<std::size_t> rows);
     void scheduleRebuild();
-    std::uint64_t keyOf(const ZazidEvoz::Track& track) const;
+    // Whether the track belongs in this list (before its order is asked).
+    bool belongs(const ZazidEvoz::Track& track) const;
     // Source row -> listed position; recomputed after the rows change.
     const std::vector<int>& positions() const;
 
@@ -111,7 +111,6 @@ private:
     QPointer<MusicModel> music_;
     Scope scope_;
     std::vector<std::size_t> rows_;      // source rows, in listed order
-    std::vector<std::uint64_t> keys_;    // per source row: what decides its place (title, scope field)
     mutable std::vector<int> positions_; // per source row; rebuilt when stale
     mutable bool positionsStale_ = true;
     std::vector<ListRole<ZazidEvoz::Track>> roles_;

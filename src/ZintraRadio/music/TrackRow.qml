@@ -96,30 +96,35 @@ Item {
         //% "Select"
         Accessible.name: qsTrId("music.select")
         Accessible.checked: row.selected
+        // Made only while it shows: most rows of a long list rest without one.
         Loader {
-            anchors.centerIn: parent
-            active: toggle.opacity > 0
-            sourceComponent: row.selected ? checkedMark : emptyMark
-        }
-        Component {
-            id: checkedMark
-            Icon { symbol: "checkmark.circle.fill"; size: 15; spectrum: true }
-        }
-        Component {
-            id: emptyMark
-            Rectangle {
-                width: 15
-                height: 15
-                radius: 7.5
-                color: "transparent"
-                border.width: 1.5
-                border.color: Theme.white(0.3)
-            }
-        }
-        MouseArea {
             anchors.fill: parent
-            enabled: toggle.opacity > 0
-            onClicked: row.selectionToggled()
+            active: toggle.opacity > 0
+            sourceComponent: Item {
+                Loader {
+                    anchors.centerIn: parent
+                    sourceComponent: row.selected ? checkedMark : emptyMark
+                }
+                Component {
+                    id: checkedMark
+                    Icon { symbol: "checkmark.circle.fill"; size: 15; spectrum: true }
+                }
+                Component {
+                    id: emptyMark
+                    Rectangle {
+                        width: 15
+                        height: 15
+                        radius: 7.5
+                        color: "transparent"
+                        border.width: 1.5
+                        border.color: Theme.white(0.3)
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: row.selectionToggled()
+                }
+            }
         }
     }
 
@@ -276,12 +281,15 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 26
             height: 26
-            Icon {
+            // At rest the bare glyph (as an Icon of size 11 draws it), the button under the pointer.
+            Text {
                 anchors.centerIn: parent
                 visible: !row.hovered
-                symbol: "ellipsis"
-                size: 11
+                text: Icons.glyph("ellipsis")
                 color: Theme.white(0.35)
+                font.family: Icons.family("ellipsis")
+                font.pixelSize: MusicTheme.morePixelSize
+                textFormat: Text.PlainText
             }
             Loader {
                 anchors.fill: parent

@@ -75,7 +75,8 @@ TEST_F(KitViews, UnknownSymbolsShowAVisiblePlaceholder) {
     QQuickItem* unknown = make("Icon { symbol: \"no.such.symbol\" }");
     ASSERT_TRUE(known && unknown);
     EXPECT_TRUE(known->property("known").toBool());
-    EXPECT_FALSE(QmlKit::child(known, "iconPlaceholder")->isVisible());
+    const QQuickItem* knownPlaceholder = QmlKit::child(known, "iconPlaceholder");
+    EXPECT_TRUE(knownPlaceholder == nullptr || !knownPlaceholder->isVisible());
     EXPECT_FALSE(unknown->property("known").toBool());
     EXPECT_TRUE(QmlKit::child(unknown, "iconPlaceholder")->property("visible").toBool());
 }
@@ -370,6 +371,7 @@ TEST_F(KitViews, PluralsHaveTheirEnglishForms) {
     QCoreApplication::installTranslator(&english);
     EXPECT_EQ(qtTrId("music.queued", 1), QStringLiteral("1 item added to the queue"));
     EXPECT_EQ(qtTrId("music.queued", 3), QStringLiteral("3 items added to the queue"));
-    EXPECT_EQ(qtTrId("toast.recordingSaved").arg(QStringLiteral("a.mp3")), QStringLiteral("Recording saved: a.mp3"));
+    EXPECT_EQ(qtTrId("toast.recordingSaved").arg(QStringLiteral("a.mp3")),
+              QStringLiteral("Recording saved: a.mp3"));
     QCoreApplication::removeTranslator(&english);
 }

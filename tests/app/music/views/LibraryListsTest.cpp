@@ -120,6 +120,16 @@ TEST_F(LibraryLists, TheTitleOrderIsSortedOncePerChangeOfTheTitles) {
     ASSERT_TRUE(pumpUntil([&] { return column(all, "title").back() == "Zulu"; }, std::chrono::seconds(60)));
     EXPECT_EQ(column(all, "title"), (std::vector<std::string>{"Bravo", "Charlie", "Zulu"}));
     EXPECT_EQ(column(page, "title"), (std::vector<std::string>{"Bravo", "Zulu"}));
+
+    // A new artist takes the track off the artist's page and keeps it in the whole list.
+    ZazidEvoz::TagEditor::Changes artist;
+    artist.artist = "Bo";
+    music.edit(
+        *music.track(ZazidEvoz::platform::fileURLFromPath((library.folders.library / "b.mp3").string())),
+        artist);
+    ASSERT_TRUE(pumpUntil([&] { return page.count() == 1; }, std::chrono::seconds(60)));
+    EXPECT_EQ(column(page, "title"), (std::vector<std::string>{"Zulu"}));
+    EXPECT_EQ(column(all, "title"), (std::vector<std::string>{"Bravo", "Charlie", "Zulu"}));
 }
 
 TEST_F(LibraryLists, AlbumTilesEndWithTheSinglesTile) {

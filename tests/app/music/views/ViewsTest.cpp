@@ -6,6 +6,7 @@
 #include "ZazidEvoz/platform/Process.hpp"
 #include "ZazidEvoz/platform/Text.hpp"
 #include "app/music/MusicViewsKit.hpp"
+#include "kit/IconRegistry.hpp"
 #include "music/SmartEditorForm.hpp"
 #include "state/UIState.hpp"
 
@@ -96,16 +97,23 @@ protected:
     // new files, one sorting first and one last, come in with a rescan, which renumbers every
     // row (and reads the search results again); once `listed` says the list shows them, clicks
     // where the pointer is. The entry must have stayed under the pointer.
-    void chooseWhileTheRowsChange(QObject* menu, QQuickItem* row, const char* entry,
+    // `menuOf` names the menu once the click opened it (a list makes its menu when first asked).
+    void chooseWhileTheRowsChange(const std::function<QObject*()>& menuOf, QQuickItem* row, const char* entry,
                                   const std::function<bool(std::size_t tracks)>& listed) {
-        ASSERT_TRUE(menu && row);
+        ASSERT_TRUE(row);
         QTest::mouseClick(&kit.window, Qt::RightButton, {}, row->mapToScene({300, 10}).toPoint());
-        ASSERT_TRUE(pumpUntil([&] { return menu->property("opened").toBool(); }, 5s));
+        QObject* menu = nullptr;
+        ASSERT_TRUE(pumpUntil([&] { return (menu = menuOf()) && menu->property("opened").toBool(); }, 5s));
         QQuickItem* item = nullptr;
         ASSERT_TRUE(pumpUntil(
-            [&] { return (item = find(kit.window.contentItem(), QString::fromLatin1(entry))) && item->isVisible(); },
+            [&] {
+                return (item = find(kit.window.contentItem(), QString::fromLatin1(entry))) &&
+                       item->isVisible();
+            },
             5s));
-        const auto middle = [&] { return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint(); };
+        const auto middle = [&] {
+            return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint();
+        };
         // Where the menu settles once the window has laid it out.
         QPoint aimed;
         ASSERT_TRUE(pumpUntil(
@@ -184,6 +192,14 @@ TEST_F(MusicViews, TrackRowsPlaySelectAndRate) {
     QQuickItem* stars = find(second, QStringLiteral("starArea"));
     click(stars, Qt::NoModifier, {2 * 14 + 6, 9});
     EXPECT_EQ(music.tracks()[1].rating, 3);
+    // Three filled stars, two outlines, each on its own star's place.
+    QQuickItem* glyphs = find(second, QStringLiteral("starGlyphs"));
+    ASSERT_TRUE(glyphs);
+    const Icons* icons = Icons::create(nullptr, nullptr);
+    const QString shown = glyphs->property("text").toString();
+    EXPECT_EQ(shown.count(icons->glyph(QStringLiteral("star.fill"))), 3);
+    EXPECT_EQ(shown.count(icons->glyph(QStringLiteral("star"))), 2);
+    EXPECT_NEAR(glyphs->implicitWidth(), 5 * 14, 0.5);
     click(stars, Qt::NoModifier, {2 * 14 + 6, 9});
     EXPECT_EQ(music.tracks()[1].rating, 0);
     expectNoWarnings();
@@ -213,18 +229,19 @@ TEST_F(MusicViews, TrackMenuActsOnItsTrackWhileTheRowsChangeUnderIt) {
         return find(list, QStringLiteral("trackRow%1").arg(listed));
     };
 
-    chooseWhileTheRowsChange(list->property("menu").value<QObject*>(), song15Row(), "menuEditTags", listed);
+    const auto listMenu = [&] { return list->property("menu").value<QObject*>(); };
+    chooseWhileTheRowsChange(listMenu, song15Row(), "menuEditTags", listed);
     ASSERT_TRUE(ui->music()->editing().has_value()) << "the tag editor was asked for";
     EXPECT_EQ(ui->music()->editing()->path, song15);
     ui->music()->setEditing(std::nullopt);
     settle();
 
-    chooseWhileTheRowsChange(list->property("menu").value<QObject*>(), song15Row(), "menuPlay", listed);
+    chooseWhileTheRowsChange(listMenu, song15Row(), "menuPlay", listed);
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played.front(), ZazidEvoz::platform::fileURLFromPath(song15));
     EXPECT_EQ(music.queue().size(), 44u) << "the list as it is now, from that track";
 
-    chooseWhileTheRowsChange(list->property("menu").value<QObject*>(), song15Row(), "queuePlayNext", listed);
+    chooseWhileTheRowsChange(listMenu, song15Row(), "queuePlayNext", listed);
     ASSERT_EQ(music.queue().size(), 45u);
     EXPECT_EQ(music.queue()[*music.queueIndex() + 1].url, ZazidEvoz::platform::fileURLFromPath(song15));
     expectNoWarnings();
@@ -268,7 +285,8 @@ TEST_F(MusicViews, GenreMenusKeepTheirEntriesWhileOpenAndListNewGenresWhenOpened
         })");
     ASSERT_TRUE(view);
     QQuickItem* list = find(view, QStringLiteral("list"));
-    QObject* trackMenu = list->property("menu").value<QObject*>();
+    // Made by the list when a row first asks for it.
+    const auto trackMenu = [&] { return list->property("menu").value<QObject*>(); };
 
     const auto entries = [](QObject* menu) {
         std::vector<QQuickItem*> items;
@@ -325,9 +343,9 @@ TEST_F(MusicViews, GenreMenusKeepTheirEntriesWhileOpenAndListNewGenresWhenOpened
          [&]() -> QObject* {
              QTest::mouseClick(&kit.window, Qt::RightButton, {},
                                find(list, QStringLiteral("trackRow0"))->mapToScene({300, 10}).toPoint());
-             if (!pumpUntil([&] { return opened(trackMenu); }, 5s))
+             if (!pumpUntil([&] { return opened(trackMenu()); }, 5s))
                  return nullptr;
-             QQuickItem* genre = entry(trackMenu, QStringLiteral("Genre"));
+             QQuickItem* genre = entry(trackMenu(), QStringLiteral("Genre"));
              QObject* submenu = genre ? genre->property("subMenu").value<QObject*>() : nullptr;
              if (!submenu)
                  return nullptr;
@@ -395,7 +413,7 @@ TEST_F(MusicViews, GenreMenusKeepTheirEntriesWhileOpenAndListNewGenresWhenOpened
         ASSERT_TRUE(menu);
         EXPECT_TRUE(entry(menu, QString::fromStdString(test.genre)))
             << "opened again, it lists the new genre";
-        for (int presses = 0; presses < 4 && (opened(menu) || opened(trackMenu)); ++presses) {
+        for (int presses = 0; presses < 4 && (opened(menu) || opened(trackMenu())); ++presses) {
             QTest::keyClick(&kit.window, Qt::Key_Escape);
             settle();
         }
@@ -439,7 +457,7 @@ TEST_F(MusicViews, SearchResultMenuActsOnItsTrackWhenTheResultsAreReadAgain) {
             menu = child;
     ASSERT_TRUE(menu);
 
-    chooseWhileTheRowsChange(menu, rowOf(song15), "menuEditTags", listed);
+    chooseWhileTheRowsChange([&] { return menu; }, rowOf(song15), "menuEditTags", listed);
     ASSERT_TRUE(ui->music()->editing().has_value()) << "the tag editor was asked for";
     EXPECT_EQ(ui->music()->editing()->path, song15);
     QObject* sheet = browser->property("tagEditor").value<QObject*>();
@@ -447,7 +465,7 @@ TEST_F(MusicViews, SearchResultMenuActsOnItsTrackWhenTheResultsAreReadAgain) {
     ui->music()->setEditing(std::nullopt);
     ASSERT_TRUE(pumpUntil([&] { return !sheet->property("visible").toBool(); }, 5s));
 
-    chooseWhileTheRowsChange(menu, rowOf(song15), "menuPlay", listed);
+    chooseWhileTheRowsChange([&] { return menu; }, rowOf(song15), "menuPlay", listed);
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played.front(), ZazidEvoz::platform::fileURLFromPath(song15));
 
@@ -461,8 +479,8 @@ TEST_F(MusicViews, SearchResultMenuActsOnItsTrackWhenTheResultsAreReadAgain) {
     library.folders.addFile("Song Zzz last.mp3", {});
     bool rescanned = false;
     music.rescan([&] { rescanned = true; });
-    ASSERT_TRUE(pumpUntil(
-        [&] { return rescanned && search->property("trackCount").toUInt() == before + 1; }, 20s));
+    ASSERT_TRUE(
+        pumpUntil([&] { return rescanned && search->property("trackCount").toUInt() == before + 1; }, 20s));
     settle();
     EXPECT_EQ(view->property("contentY").toReal(), scrolled);
     expectNoWarnings();
@@ -710,7 +728,9 @@ TEST_F(MusicViews, TagEditorOffersNoCoverForFilesThatHoldNoneAndSavesTheTyping) 
         };
         ui->music()->setEditing(stored());
         QQuickItem* choose = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (choose = find(overlay, QStringLiteral("tagChooseCover"))) && choose->isVisible(); }, 5s));
+        ASSERT_TRUE(pumpUntil(
+            [&] { return (choose = find(overlay, QStringLiteral("tagChooseCover"))) && choose->isVisible(); },
+            5s));
         EXPECT_FALSE(choose->isEnabled());
         EXPECT_FALSE(find(overlay, QStringLiteral("tagFetchCover"))->isEnabled());
         QQuickItem* reason = find(overlay, QStringLiteral("tagCoverRefusal"));
@@ -746,13 +766,15 @@ TEST_F(MusicViews, SmartEditorRulesStartAfreshAndRefuseNumbersTheyCannotTake) {
     QQuickItem* overlay = kit.window.contentItem();
     ui->music()->startNewSmartPlaylist();
     QQuickItem* rule = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (rule = find(overlay, QStringLiteral("ruleRow0"))) && rule->isVisible(); }, 5s));
+    ASSERT_TRUE(pumpUntil(
+        [&] { return (rule = find(overlay, QStringLiteral("ruleRow0"))) && rule->isVisible(); }, 5s));
     const auto kinds = SmartEditorForm::kinds();
     const auto pickKind = [&](const char* kind) {
         click(find(rule, QStringLiteral("ruleKind")));
         QQuickItem* option = nullptr;
         const QString name = QStringLiteral("pickerOption%1").arg(kinds.indexOf(QLatin1String(kind)));
-        ASSERT_TRUE(pumpUntil([&] { return (option = find(overlay, name)) && option->isVisible(); }, 5s)) << kind;
+        ASSERT_TRUE(pumpUntil([&] { return (option = find(overlay, name)) && option->isVisible(); }, 5s))
+            << kind;
         QPointer<QQuickItem> chosen(option);
         click(option);
         ASSERT_TRUE(pumpUntil([&] { return !chosen || !chosen->isVisible(); }, 5s));
@@ -766,7 +788,9 @@ TEST_F(MusicViews, SmartEditorRulesStartAfreshAndRefuseNumbersTheyCannotTake) {
         settle();
     };
     const auto shown = [&](const char* field) {
-        return find(find(rule, QString::fromLatin1(field)), QStringLiteral("numberInput"))->property("text").toString();
+        return find(find(rule, QString::fromLatin1(field)), QStringLiteral("numberInput"))
+            ->property("text")
+            .toString();
     };
 
     pickKind("yearBetween");
@@ -805,7 +829,8 @@ TEST_F(MusicViews, DeletedPlaylistsComeBackFromTheToastsUndo) {
     start({library.track("a.mp3", "Alpha", "Ann", "LP", "Jazz"), library.track("b.mp3", "Bravo")});
     auto& music = *app->music();
     music.createPlaylist("First", std::vector<ZazidEvoz::Station>{});
-    const auto road = music.createPlaylist("Road Trip", {music.tracks()[0].asStation(), music.tracks()[1].asStation()});
+    const auto road =
+        music.createPlaylist("Road Trip", {music.tracks()[0].asStation(), music.tracks()[1].asStation()});
     music.createPlaylist("Last", std::vector<ZazidEvoz::Station>{});
     const auto playlistsBefore = music.playlists();
     const auto smartBefore = music.smartPlaylists();
@@ -819,7 +844,8 @@ TEST_F(MusicViews, DeletedPlaylistsComeBackFromTheToastsUndo) {
     QQuickItem* host = find(root, QStringLiteral("toasts"));
     const auto undoFromToast = [&](const QString& text) {
         QQuickItem* shown = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (shown = host->property("shown").value<QQuickItem*>()) != nullptr; }, 5s));
+        ASSERT_TRUE(
+            pumpUntil([&] { return (shown = host->property("shown").value<QQuickItem*>()) != nullptr; }, 5s));
         QQuickItem* message = find(shown, QStringLiteral("toastText"));
         ASSERT_TRUE(message);
         EXPECT_EQ(message->property("text").toString(), text);
@@ -845,7 +871,12 @@ TEST_F(MusicViews, DeletedPlaylistsComeBackFromTheToastsUndo) {
     ASSERT_TRUE(pumpUntil([&] { return (card = find(root, QStringLiteral("smartCard1"))) != nullptr; }, 5s));
     QTest::mouseClick(&kit.window, Qt::RightButton, {}, card->mapToScene({40, 20}).toPoint());
     QQuickItem* remove = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (remove = find(kit.window.contentItem(), QStringLiteral("smartRemove"))) && remove->isVisible(); }, 5s));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return (remove = find(kit.window.contentItem(), QStringLiteral("smartRemove"))) &&
+                   remove->isVisible();
+        },
+        5s));
     click(remove);
     ASSERT_EQ(music.smartPlaylists().size(), smartBefore.size() - 1);
     undoFromToast(QStringLiteral("\u201CMost Played\u201D deleted"));
