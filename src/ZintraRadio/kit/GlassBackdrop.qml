@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import ZintraRadio
 
 // Frosted glass: what lies behind this item (a region of `backdrop`, which must draw an opaque
@@ -22,29 +21,15 @@ Item {
         return glass.mapToItem(backdrop, 0, 0, glass.width, glass.height)
     }
 
-    Item {
+    Loader {
         anchors.fill: parent
-        visible: glass.working
-        layer.enabled: visible
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: glass.width
-                height: glass.height
-                radius: glass.cornerRadius
-            }
-        }
-        ShaderEffectSource {
-            id: behind
-            anchors.fill: parent
-            visible: false
-            sourceItem: glass.backdrop
-            sourceRect: glass.region
-            live: true
-        }
-        FastBlur {
-            anchors.fill: parent
-            source: behind
-            radius: glass.blurRadius
+        active: glass.working
+        source: "GlassBlur.qml"
+        onLoaded: {
+            item.backdrop = Qt.binding(() => glass.backdrop)
+            item.region = Qt.binding(() => glass.region)
+            item.blurRadius = Qt.binding(() => glass.blurRadius)
+            item.cornerRadius = Qt.binding(() => glass.cornerRadius)
         }
     }
     Rectangle {

@@ -1,5 +1,4 @@
 import QtQuick
-import Qt5Compat.GraphicalEffects
 import ZintraRadio
 
 // One line of text in a fixed box. When it is too wide it waits 1.5 s, then scrolls left at 34
@@ -59,18 +58,11 @@ Item {
         anchors.fill: parent
         visible: marquee.scrolling
         layer.enabled: visible && ShaderLibrary.available
-        layer.effect: OpacityMask {
-            maskSource: Rectangle {
-                width: band.width
-                height: band.height
-                gradient: Gradient {
-                    orientation: Gradient.Horizontal
-                    GradientStop { position: 0; color: "transparent" }
-                    GradientStop { position: 0.05; color: "black" }
-                    GradientStop { position: 0.93; color: "black" }
-                    GradientStop { position: 1; color: "transparent" }
-                }
-            }
+        // Both ends fade: clear at the edges, whole from 5 % of the width to 93 %.
+        layer.effect: ShaderEffect {
+            readonly property real fadeIn: 0.05
+            readonly property real fadeOut: 0.93
+            fragmentShader: "qrc:/shaders/kit/shaders/edgeFade.frag.qsb"
         }
         Row {
             objectName: "marqueeBand"

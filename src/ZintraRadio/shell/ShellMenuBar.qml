@@ -51,22 +51,26 @@ MenuBar {
         objectName: "appMenu"
         //% "ZintraRadio"
         title: qsTrId("app.name")
-        ShellMenuItem {
-            command: "about"
-            //% "About ZintraRadio"
-            text: qsTrId("menu.about")
-        }
-        ShellMenuItem {
-            command: "mini"
-            //% "Mini Player"
-            text: qsTrId("menu.mini")
-            visible: !Shell.trayAvailable
-        }
-        ShellMenuSeparator {}
-        ShellMenuItem {
-            command: "quit"
-            //% "Quit ZintraRadio"
-            text: qsTrId("menu.quit")
+        entries: Component {
+            ShellMenuEntries {
+                ShellMenuItem {
+                    command: "about"
+                    //% "About ZintraRadio"
+                    text: qsTrId("menu.about")
+                }
+                ShellMenuItem {
+                    command: "mini"
+                    //% "Mini Player"
+                    text: qsTrId("menu.mini")
+                    visible: !Shell.trayAvailable
+                }
+                ShellMenuSeparator {}
+                ShellMenuItem {
+                    command: "quit"
+                    //% "Quit ZintraRadio"
+                    text: qsTrId("menu.quit")
+                }
+            }
         }
     }
 
@@ -74,53 +78,57 @@ MenuBar {
         objectName: "playbackMenu"
         //% "Playback"
         title: qsTrId("menu.playback")
-        ShellMenuItem {
-            command: "togglePlayPause"
-            //% "Play / Pause"
-            text: qsTrId("menu.playPause")
-        }
-        ShellMenuItem {
-            command: "stop"
-            //% "Stop"
-            text: qsTrId("deck.stop")
-        }
-        ShellMenuSeparator {}
-        ShellMenuItem {
-            command: "next"
-            //% "Next"
-            text: qsTrId("deck.next")
-        }
-        ShellMenuItem {
-            command: "previous"
-            //% "Previous"
-            text: qsTrId("deck.previous")
-        }
-        ShellMenuSeparator {}
-        ShellMenuItem {
-            command: "volumeUp"
-            //% "Volume Up"
-            text: qsTrId("menu.volumeUp")
-        }
-        ShellMenuItem {
-            command: "volumeDown"
-            //% "Volume Down"
-            text: qsTrId("menu.volumeDown")
-        }
-        ShellMenuItem {
-            command: "mute"
-            //% "Mute"
-            text: qsTrId("menu.mute")
-        }
-        ShellMenuSeparator {}
-        ShellMenuItem {
-            command: "record"
-            //% "Record"
-            text: qsTrId("menu.record")
-        }
-        ShellMenuItem {
-            command: "favorite"
-            //% "Favourite"
-            text: qsTrId("menu.favorite")
+        entries: Component {
+            ShellMenuEntries {
+                ShellMenuItem {
+                    command: "togglePlayPause"
+                    //% "Play / Pause"
+                    text: qsTrId("menu.playPause")
+                }
+                ShellMenuItem {
+                    command: "stop"
+                    //% "Stop"
+                    text: qsTrId("deck.stop")
+                }
+                ShellMenuSeparator {}
+                ShellMenuItem {
+                    command: "next"
+                    //% "Next"
+                    text: qsTrId("deck.next")
+                }
+                ShellMenuItem {
+                    command: "previous"
+                    //% "Previous"
+                    text: qsTrId("deck.previous")
+                }
+                ShellMenuSeparator {}
+                ShellMenuItem {
+                    command: "volumeUp"
+                    //% "Volume Up"
+                    text: qsTrId("menu.volumeUp")
+                }
+                ShellMenuItem {
+                    command: "volumeDown"
+                    //% "Volume Down"
+                    text: qsTrId("menu.volumeDown")
+                }
+                ShellMenuItem {
+                    command: "mute"
+                    //% "Mute"
+                    text: qsTrId("menu.mute")
+                }
+                ShellMenuSeparator {}
+                ShellMenuItem {
+                    command: "record"
+                    //% "Record"
+                    text: qsTrId("menu.record")
+                }
+                ShellMenuItem {
+                    command: "favorite"
+                    //% "Favourite"
+                    text: qsTrId("menu.favorite")
+                }
+            }
         }
     }
 
@@ -128,68 +136,72 @@ MenuBar {
         objectName: "stageMenu"
         //% "Stage"
         title: qsTrId("menu.stage")
-        ShellMenuItem {
-            command: "nextMode"
-            //% "Next Visual Mode"
-            text: qsTrId("menu.nextMode")
-        }
-        ShellMenuSeparator {}
-        ShellMenuItem {
-            command: "mode"
-            commandIndex: 0
-            text: qsTrId("mode.zintra")
-        }
-        ShellMenuItem {
-            command: "mode"
-            commandIndex: 1
-            text: qsTrId("mode.scope")
-        }
-        ShellMenuItem {
-            command: "mode"
-            commandIndex: 2
-            text: qsTrId("mode.spectrum")
-        }
-        ShellMenuItem {
-            command: "mode"
-            commandIndex: 3
-            text: qsTrId("mode.terrain")
-        }
-        ShellMenuItem {
-            command: "mode"
-            commandIndex: 4
-            text: qsTrId("mode.vectorscope")
-        }
-        ShellMenuItem {
-            command: "mode"
-            commandIndex: 5
-            text: qsTrId("mode.plasma")
-        }
-        ShellMenuItem {
-            command: "mode"
-            commandIndex: 6
-            text: qsTrId("mode.aurora")
-        }
-        ShellMenuItem {
-            command: "mode"
-            commandIndex: 7
-            text: qsTrId("mode.warp")
-        }
-        ShellMenuSeparator {}
-        ShellMenuItem {
-            command: "lyrics"
-            //% "Lyrics"
-            text: qsTrId("menu.lyrics")
-        }
-        ShellMenuSeparator {}
-        ShellMenuItem {
-            command: "cinema"
-            //% "Cinema Mode"
-            text: qsTrId("menu.cinema")
-        }
-        ShellMenuItem {
-            command: "togglePanel"
-            //% "Show / Hide Side Panel"
-            text: qsTrId("menu.togglePanel")
+        entries: Component {
+            ShellMenuEntries {
+                ShellMenuItem {
+                    command: "nextMode"
+                    //% "Next Visual Mode"
+                    text: qsTrId("menu.nextMode")
+                }
+                ShellMenuSeparator {}
+                ShellMenuItem {
+                    command: "mode"
+                    commandIndex: 0
+                    text: qsTrId("mode.zintra")
+                }
+                ShellMenuItem {
+                    command: "mode"
+                    commandIndex: 1
+                    text: qsTrId("mode.scope")
+                }
+                ShellMenuItem {
+                    command: "mode"
+                    commandIndex: 2
+                    text: qsTrId("mode.spectrum")
+                }
+                ShellMenuItem {
+                    command: "mode"
+                    commandIndex: 3
+                    text: qsTrId("mode.terrain")
+                }
+                ShellMenuItem {
+                    command: "mode"
+                    commandIndex: 4
+                    text: qsTrId("mode.vectorscope")
+                }
+                ShellMenuItem {
+                    command: "mode"
+                    commandIndex: 5
+                    text: qsTrId("mode.plasma")
+                }
+                ShellMenuItem {
+                    command: "mode"
+                    commandIndex: 6
+                    text: qsTrId("mode.aurora")
+                }
+                ShellMenuItem {
+                    command: "mode"
+                    commandIndex: 7
+                    text: qsTrId("mode.warp")
+                }
+                ShellMenuSeparator {}
+                ShellMenuItem {
+                    command: "lyrics"
+                    //% "Lyrics"
+                    text: qsTrId("menu.lyrics")
+                }
+                ShellMenuSeparator {}
+                ShellMenuItem {
+                    command: "cinema"
+                    //% "Cinema Mode"
+                    text: qsTrId("menu.cinema")
+                }
+                ShellMenuItem {
+                    command: "togglePanel"
+                    //% "Show / Hide Side Panel"
+                    text: qsTrId("menu.togglePanel")
+                }
+            }
         }
     }
 
@@ -197,51 +209,55 @@ MenuBar {
         objectName: "modulesMenu"
         //% "Modules"
         title: qsTrId("menu.modules")
-        ShellMenuItem {
-            command: "module"
-            commandIndex: 0
-            text: qsTrId("module.stations")
-        }
-        ShellMenuItem {
-            command: "module"
-            commandIndex: 1
-            text: qsTrId("module.discover")
-        }
-        ShellMenuItem {
-            command: "module"
-            commandIndex: 2
-            text: qsTrId("module.favorites")
-        }
-        ShellMenuItem {
-            command: "module"
-            commandIndex: 3
-            text: qsTrId("module.history")
-        }
-        ShellMenuItem {
-            command: "module"
-            commandIndex: 4
-            text: qsTrId("module.youtube")
-        }
-        ShellMenuItem {
-            command: "module"
-            commandIndex: 5
-            text: qsTrId("module.music")
-        }
-        ShellMenuItem {
-            command: "module"
-            commandIndex: 6
-            text: qsTrId("module.recordings")
-        }
-        ShellMenuSeparator {}
-        ShellMenuItem {
-            command: "search"
-            //% "Search"
-            text: qsTrId("menu.search")
-        }
-        ShellMenuItem {
-            command: "link"
-            //% "Open Link"
-            text: qsTrId("menu.link")
+        entries: Component {
+            ShellMenuEntries {
+                ShellMenuItem {
+                    command: "module"
+                    commandIndex: 0
+                    text: qsTrId("module.stations")
+                }
+                ShellMenuItem {
+                    command: "module"
+                    commandIndex: 1
+                    text: qsTrId("module.discover")
+                }
+                ShellMenuItem {
+                    command: "module"
+                    commandIndex: 2
+                    text: qsTrId("module.favorites")
+                }
+                ShellMenuItem {
+                    command: "module"
+                    commandIndex: 3
+                    text: qsTrId("module.history")
+                }
+                ShellMenuItem {
+                    command: "module"
+                    commandIndex: 4
+                    text: qsTrId("module.youtube")
+                }
+                ShellMenuItem {
+                    command: "module"
+                    commandIndex: 5
+                    text: qsTrId("module.music")
+                }
+                ShellMenuItem {
+                    command: "module"
+                    commandIndex: 6
+                    text: qsTrId("module.recordings")
+                }
+                ShellMenuSeparator {}
+                ShellMenuItem {
+                    command: "search"
+                    //% "Search"
+                    text: qsTrId("menu.search")
+                }
+                ShellMenuItem {
+                    command: "link"
+                    //% "Open Link"
+                    text: qsTrId("menu.link")
+                }
+            }
         }
     }
 }

@@ -1,6 +1,6 @@
 // The shader effects on OpenGL (llvmpipe under a private X display): the baked shader library
-// is there, the bloom lights up around bright content, the glass blurs what lies behind, and
-// a card plate looks as the rectangle it stands for.
+// is there, the bloom lights up around bright content, the glass blurs what lies behind, a
+// marquee fades the ends of its band, and a card plate looks as the rectangle it stands for.
 #include "QmlKit.hpp"
 #include "QtTestKit.hpp"
 #include "kit/ShaderLibrary.hpp"
@@ -90,6 +90,26 @@ TEST_F(Effects, GlassBlursWhatLiesBehindIt) {
     EXPECT_LT(std::abs(left - right), 60);
     EXPECT_GT(left, 40);
     EXPECT_LT(left, 220);
+    EXPECT_TRUE(kit.warnings.isEmpty()) << kit.warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A marquee whose text is too wide fades its band out at both ends: clear at the edges, whole
+// between 5 % and 93 % of its width.
+TEST_F(Effects, AMarqueeFadesBothEndsOfItsBand) {
+    const QImage picture = render(R"(
+        Rectangle {
+            width: 300; height: 100; color: "black"
+            MarqueeText {
+                x: 50; y: 30; width: 200; height: 40
+                font.pixelSize: 30
+                text: "\u2588".repeat(40)
+            }
+        })");
+    const auto level = [&](int x) { return qGray(picture.pixel(50 + x, 50)); };
+    EXPECT_LT(level(1), 60) << "the left edge fades out";
+    EXPECT_GT(level(100), 220) << "the middle is whole";
+    EXPECT_LT(level(198), 60) << "the right edge fades out";
+    EXPECT_GT(level(20), level(3)) << "the fade rises into the band";
     EXPECT_TRUE(kit.warnings.isEmpty()) << kit.warnings.join(QLatin1Char('\n')).toStdString();
 }
 
