@@ -108,14 +108,16 @@ struct Stage {
 
     // Runs until the window has shown `frames` more frames; `each` runs before every frame.
     void frames(int count, const std::function<void(int)>& each) {
-        int shown = 0;
-        // Told to this thread as an event, which ends its wait (see waitFor).
-        auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { ++shown; });
+        // Told to this thread as an event, which ends its wait (see waitFor). A swap told after
+        // the disconnection still arrives, so the count outlives this call.
+        auto shown = std::make_shared<int>(0);
+        auto connection =
+            QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [shown] { ++*shown; });
         for (int frame = 0; frame < count; ++frame) {
             each(frame);
             window.requestUpdate();
-            const int target = shown + 1;
-            waitFor([&] { return shown >= target; });
+            const int target = *shown + 1;
+            waitFor([&] { return *shown >= target; });
         }
         QObject::disconnect(connection);
     }
@@ -128,16 +130,24 @@ struct Stage {
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
 
+    // Collects the garbage that earlier benchmarks left: a collection they left due would fall
+    // into whichever measured view comes next, and the order of the benchmarks would decide
+    // what that view costs.
+    void collectGarbage() {
+        engine.collectGarbage();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Seconds from creating the view to its first frame.
     std::pair<std::unique_ptr<QQuickItem>, double> open(const QByteArray& body) {
         QElapsedTimer timer;
         timer.start();
-        bool shown = false;
+        auto shown = std::make_shared<bool>(false);
         auto item = make(body);
         auto connection =
-            QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&] { shown = true; });
+            QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [shown] { *shown = true; });
         window.requestUpdate();
-        waitFor([&] { return shown; });
+        waitFor([&] { return *shown; });
         QObject::disconnect(connection);
         return {std::move(item), timer.nsecsElapsed() / 1e9};
     }
@@ -219,6 +229,7 @@ void compareScrolling(benchmark::State& state, const QByteArray& music, const QB
     if (!shared)
         return;
     Stage& stage = *shared;
+    stage.collectGarbage();
     auto musicView = stage.make(music);
     auto plainView = stage.make(plain);
     if (!musicView || !plainView) {
@@ -264,6 +275,7 @@ void BM_OpenTracksTab(benchmark::State& state) {
     if (!shared)
         return;
     Stage& stage = *shared;
+    stage.collectGarbage();
     stage.open(plainList); // the first view made pays for the engine's first use
     double cold = 0, warm = 0, plain = 0;
     for (auto _ : state) {

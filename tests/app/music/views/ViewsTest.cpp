@@ -230,6 +230,7 @@ TEST_F(MusicViews, TrackMenuActsOnItsTrackWhileTheRowsChangeUnderIt) {
     };
 
     const auto listMenu = [&] { return list->property("menu").value<QObject*>(); };
+    EXPECT_EQ(listMenu(), nullptr) << "the list makes its menu when a row first asks for it";
     chooseWhileTheRowsChange(listMenu, song15Row(), "menuEditTags", listed);
     ASSERT_TRUE(ui->music()->editing().has_value()) << "the tag editor was asked for";
     EXPECT_EQ(ui->music()->editing()->path, song15);

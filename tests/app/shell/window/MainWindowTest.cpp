@@ -293,11 +293,16 @@ TEST_F(MainWindow, EveryMenuOfTheBarOpensOnItsClickAfterOneWasLeftWithEscape) {
     for (QQuickItem* title : titles) {
         auto* menu = title->property("menu").value<QObject*>();
         SCOPED_TRACE(menu->objectName().toStdString());
+        if (!menu->property("entriesMade").toBool()) {
+            EXPECT_EQ(menu->property("count").toInt(), 0) << "entries made before the menu first opened";
+        }
         QTest::mouseMove(shell.window, centreOf(title));
         pumpFor(100ms);
         EXPECT_FALSE(menu->property("visible").toBool()) << "open before the click";
         QTest::mouseClick(shell.window, Qt::LeftButton, {}, centreOf(title));
         EXPECT_TRUE(pumpUntil([&] { return menu->property("opened").toBool(); }, 5s));
+        EXPECT_TRUE(menu->property("entriesMade").toBool());
+        EXPECT_GT(menu->property("count").toInt(), 1) << "the open menu shows its entries";
         QTest::keyClick(shell.window, Qt::Key_Escape);
         EXPECT_TRUE(pumpUntil([&] { return !menu->property("visible").toBool(); }, 5s));
     }
