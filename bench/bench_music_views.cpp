@@ -3,7 +3,8 @@
 // plain model of 100 000 strings in the same run:
 //   - scrolling the track list and the album grid: process CPU time per rendered frame;
 //   - opening the tracks tab: the time from creating the list to its first frame, the first
-//     time after a change of the titles (the library is sorted) and again (the order is kept).
+//     time after a change of the titles (the library is sorted) and again (the order is kept);
+//     medians of nine opens each.
 #include "BenchMain.hpp"
 #include "MusicBenchData.hpp"
 #include "music/TitleOrder.hpp"
@@ -19,11 +20,13 @@
 #include <QQuickWindow>
 #include <QStringListModel>
 #include <QtQml/qqmlextensionplugin.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <ctime>
 #include <fmt/format.h>
 #include <memory>
+#include <vector>
 
 Q_IMPORT_QML_PLUGIN(ZintraRadioPlugin)
 
@@ -153,6 +156,11 @@ struct Stage {
     }
 };
 
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
 QQuickItem* flickableIn(QQuickItem* root, const char* name) {
     return root->findChild<QQuickItem*>(QString::fromLatin1(name));
 }
@@ -270,6 +278,8 @@ void BM_ScrollAlbumGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollAlbumGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Medians of the opens: on a shared machine a single open now and then takes several times
+// as long (a collection, another process), and a mean of a few would be that open's figure.
 void BM_OpenTracksTab(benchmark::State& state) {
     Stage* shared = stageWithLibrary(state);
     if (!shared)
@@ -277,23 +287,21 @@ void BM_OpenTracksTab(benchmark::State& state) {
     Stage& stage = *shared;
     stage.collectGarbage();
     stage.open(plainList); // the first view made pays for the engine's first use
-    double cold = 0, warm = 0, plain = 0;
+    std::vector<double> cold, warm, plain;
     for (auto _ : state) {
-        plain += stage.open(plainList).second;
+        plain.push_back(stage.open(plainList).second);
         ZintraRadio::TitleOrder::of(*stage.app->music()).invalidate();
-        const double first = stage.open(trackList).second;
-        cold += first;
-        warm += stage.open(trackList).second;
-        state.SetIterationTime(first);
+        cold.push_back(stage.open(trackList).second);
+        warm.push_back(stage.open(trackList).second);
+        state.SetIterationTime(cold.back());
     }
-    const auto runs = double(state.iterations());
-    state.counters["music_first_ms"] = 1000 * cold / runs;
-    state.counters["music_again_ms"] = 1000 * warm / runs;
-    state.counters["plain_ms"] = 1000 * plain / runs;
-    state.counters["ratio_first_to_plain"] = cold / plain;
-    state.counters["ratio_again_to_plain"] = warm / plain;
+    state.counters["music_first_ms"] = 1000 * median(cold);
+    state.counters["music_again_ms"] = 1000 * median(warm);
+    state.counters["plain_ms"] = 1000 * median(plain);
+    state.counters["ratio_first_to_plain"] = median(cold) / median(plain);
+    state.counters["ratio_again_to_plain"] = median(warm) / median(plain);
 }
-BENCHMARK(BM_OpenTracksTab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenTracksTab)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 
