@@ -64,10 +64,14 @@ QString MusicViewRules::starFamily() const {
 }
 
 qreal MusicViewRules::starAdvance() const {
-    QFont font(starFamily());
-    font.setPixelSize(starPixelSize());
-    return QFontMetricsF(font).horizontalAdvance(
-        Icons::create(nullptr, nullptr)->glyph(QStringLiteral("star.fill")));
+    // Read by every row's stars: measured once.
+    static const qreal advance = [this] {
+        QFont font(starFamily());
+        font.setPixelSize(starPixelSize());
+        return QFontMetricsF(font).horizontalAdvance(
+            Icons::create(nullptr, nullptr)->glyph(QStringLiteral("star.fill")));
+    }();
+    return advance;
 }
 
 QString MusicViewRules::trackSubtitle(const QString& artist, const QString& album, bool showsAlbum) const {

@@ -14,10 +14,8 @@ TitleOrder::TitleOrder(MusicModel& music)
     : QObject(&music), music_(music),
       watch_([](const ZazidEvoz::Track& track) { return TrackChangeWatch::textHash(track.title); }) {
     // Dropped at once: a list that sorts again in the same turn must not get the old order.
-    connect(&watch_, &TrackChangeWatch::touched, this, [this] {
-        rows_.reset();
-        Q_EMIT titlesTouched();
-    });
+    connect(&watch_, &TrackChangeWatch::touched, this, [this] { rows_.reset(); });
+    connect(&watch_, &TrackChangeWatch::fingerprintsChanged, this, &TitleOrder::titlesChanged);
     watch_.watch(&music);
 }
 

@@ -27,8 +27,8 @@ public:
     void invalidate() { rows_.reset(); }
 
 Q_SIGNALS:
-    // A title changed, or tracks came or went: the order is computed again when next asked.
-    void titlesTouched();
+    // A track's title changed (tracks that came or went are their lists' own to place).
+    void titlesChanged();
 
 private:
     explicit TitleOrder(MusicModel& music);

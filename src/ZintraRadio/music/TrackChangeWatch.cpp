@@ -49,8 +49,10 @@ void TrackChangeWatch::watch(MusicModel* music) {
     QAbstractItemModel* rows = music->trackList();
     connections_.push_back(connect(rows, &QAbstractItemModel::dataChanged, this,
                                    [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
-                                       if (refresh(topLeft.row(), bottomRight.row()))
-                                           schedule();
+                                       if (!refresh(topLeft.row(), bottomRight.row()))
+                                           return;
+                                       Q_EMIT fingerprintsChanged();
+                                       schedule();
                                    }));
     connections_.push_back(connect(
         rows, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {

@@ -41,6 +41,8 @@ Q_SIGNALS:
     void touched();
     // After the turn of the event loop in which a relevant change happened.
     void changed();
+    // At once, when changed data altered a fingerprint (not when rows came or went).
+    void fingerprintsChanged();
 
 private:
     void fingerprintAll();

@@ -98,7 +98,7 @@ void TrackListModel::connectSource() {
     if (!music_)
         return;
     // A changed title moves its row: the shared title order hears of it once for every list.
-    connections_.push_back(connect(&TitleOrder::of(*music_), &TitleOrder::titlesTouched, this, [this] {
+    connections_.push_back(connect(&TitleOrder::of(*music_), &TitleOrder::titlesChanged, this, [this] {
         if (scope_.kind != Kind::smart)
             scheduleRebuild();
     }));

@@ -87,9 +87,13 @@ TEST_F(LibraryLists, TrackListDropsTrashedRowsAtOnceAndPlaysFromTheClickedRow) {
     EXPECT_EQ(music.queueIndex(), 1);
     EXPECT_EQ(played, (std::vector<std::string>{ZazidEvoz::platform::fileURLFromPath(bravo.string())}));
 
+    // A track that goes is taken out of each list where it stood; no list sorts the library again.
+    QSignalSpy titles(&TitleOrder::of(music), &TitleOrder::titlesChanged);
     music.trash({*music.track(ZazidEvoz::platform::fileURLFromPath(alpha.string()))});
     ASSERT_TRUE(pumpUntil([&] { return music.tracks().size() == 2; }));
+    settle();
     EXPECT_EQ(column(list, "title"), (std::vector<std::string>{"Bravo", "Charlie"}));
+    EXPECT_EQ(titles.count(), 0);
     // Every row still names a track of the library (no stale row numbers after the removal).
     EXPECT_EQ(list.path(0).toStdString(), bravo.string());
 }
