@@ -63,14 +63,20 @@ QString MusicViewRules::starFamily() const {
     return Icons::create(nullptr, nullptr)->family(QStringLiteral("star.fill"));
 }
 
+namespace {
+
+qreal advanceOf(const QString& glyph, const QString& family, int pixelSize) {
+    QFont font(family);
+    font.setPixelSize(pixelSize);
+    return QFontMetricsF(font).horizontalAdvance(glyph);
+}
+
+} // namespace
+
 qreal MusicViewRules::starAdvance() const {
-    // Read by every row's stars: measured once.
-    static const qreal advance = [this] {
-        QFont font(starFamily());
-        font.setPixelSize(starPixelSize());
-        return QFontMetricsF(font).horizontalAdvance(
-            Icons::create(nullptr, nullptr)->glyph(QStringLiteral("star.fill")));
-    }();
+    // Read by every row's stars: measured once (the star font is the program's own).
+    static const qreal advance = advanceOf(
+        Icons::create(nullptr, nullptr)->glyph(QStringLiteral("star.fill")), starFamily(), starPixelSize());
     return advance;
 }
 
