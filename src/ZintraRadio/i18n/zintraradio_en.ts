@@ -1192,5 +1192,12 @@
         <source>A .%1 file cannot hold a cover picture.</source>
         <translation>A .%1 file cannot hold a cover picture.</translation>
     </message>
+    <message id="queue.upNext" numerus="yes">
+        <source>%n up next</source>
+        <translation>
+            <numerusform>%n up next</numerusform>
+            <numerusform>%n up next</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -321,10 +321,10 @@ QueueRowState queueRowState(int index, std::optional<int> queueIndex) {
     return {index == *queueIndex, index < *queueIndex};
 }
 
-std::optional<std::string> queueLengthText(std::int64_t seconds) {
-    if (seconds < 1)
+std::optional<std::string> queueLengthText(std::int64_t seconds, bool live) {
+    if (live)
         return std::nullopt;
-    return clockText(static_cast<double>(seconds));
+    return trackDurationText(seconds >= 1 ? static_cast<double>(seconds) : 0.0);
 }
 
 // ---- Queue menu

@@ -187,8 +187,9 @@ struct QueueRowState {
     friend bool operator==(const QueueRowState&, const QueueRowState&) = default;
 };
 QueueRowState queueRowState(int index, std::optional<int> queueIndex);
-// An entry's length: none (live) below one second, else the clock text.
-std::optional<std::string> queueLengthText(std::int64_t seconds);
+// An entry's length: none for a live entry (the row calls it live), the clock text, or a dash
+// when the length is unknown (under one second), as for a raw AAC file.
+std::optional<std::string> queueLengthText(std::int64_t seconds, bool live);
 
 // ---- Queue menu
 

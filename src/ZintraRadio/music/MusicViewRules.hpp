@@ -44,8 +44,8 @@ public:
                                           double starsWidth, double spacing, double titleMinimum) const;
     // {current, played} of a queue row.
     Q_INVOKABLE QVariantMap queueRow(int index, const QVariant& queueIndex) const;
-    // The clock text, or empty for a live entry (under one second).
-    Q_INVOKABLE QString queueLength(double seconds) const;
+    // The clock text, a dash when the length is unknown, or empty for a live entry.
+    Q_INVOKABLE QString queueLength(double seconds, bool live) const;
     // {columns, columnWidth} of an adaptive grid (maximum 0: none), and the cell width and
     // margins of a grid view that shows it.
     Q_INVOKABLE QVariantMap grid(double width, double minimum, double maximum, double spacing,

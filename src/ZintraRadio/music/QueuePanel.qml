@@ -33,8 +33,10 @@ PanelScaffold {
 
     //% "Queue"
     titleKey: QT_TRID_NOOP("queue.title")
-    //% "%n entries"
-    detail: qsTrId("count.entries", upNextCount)
+    // The entries after the current one (all of them when none is current), as the deck's
+    // queue badge counts them.
+    //% "%n up next"
+    detail: qsTrId("queue.upNext", upNextCount)
     actions: [
         IconButton {
             objectName: "queueShuffle"

@@ -19,7 +19,8 @@ Item {
 
     readonly property bool hovered: hover.hovered
     readonly property string name: station && station.name ? station.name : ""
-    readonly property string lengthText: MusicViewRules.queueLength(station && station.duration ? station.duration : 0)
+    readonly property string lengthText: MusicViewRules.queueLength(station && station.duration ? station.duration : 0,
+                                                                    station ? station.isLive === true : false)
 
     implicitHeight: 50
     implicitWidth: 360

@@ -240,10 +240,12 @@ TEST(QueuePanelRules, RepeatCycleRowsAndLengths) {
     EXPECT_EQ(queueRowState(1, 2), (QueueRowState{false, true}));
     EXPECT_EQ(queueRowState(3, 2), (QueueRowState{false, false}));
 
-    EXPECT_EQ(queueLengthText(0), std::nullopt);
-    EXPECT_EQ(queueLengthText(-3), std::nullopt);
-    EXPECT_EQ(queueLengthText(1), "0:01");
-    EXPECT_EQ(queueLengthText(3600), "1:00:00");
+    EXPECT_EQ(queueLengthText(0, true), std::nullopt);
+    EXPECT_EQ(queueLengthText(180, true), std::nullopt);
+    EXPECT_EQ(queueLengthText(0, false), "\u2013") << "a file of unknown length is not live";
+    EXPECT_EQ(queueLengthText(-3, false), "\u2013");
+    EXPECT_EQ(queueLengthText(1, false), "0:01");
+    EXPECT_EQ(queueLengthText(3600, false), "1:00:00");
 }
 
 TEST(QueueMenuRules, PlayNextCallsLeaveTheItemsInOrder) {

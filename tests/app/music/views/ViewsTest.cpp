@@ -927,7 +927,7 @@ TEST_F(MusicViews, QueuePanelButtonsAndShortcuts) {
     music.playNow({music.tracks()[0].asStation(), radio, hostile}, 1);
     QQuickItem* panel = make("QueuePanel { model: app; ui: uiState }");
     ASSERT_TRUE(panel);
-    EXPECT_EQ(panel->property("detail").toString(), QStringLiteral("1 entry"));
+    EXPECT_EQ(panel->property("detail").toString(), QStringLiteral("1 up next"));
     EXPECT_EQ(find(find(panel, QStringLiteral("queueRow1")), QStringLiteral("queueLength"))
                   ->property("text")
                   .toString(),
@@ -958,6 +958,69 @@ TEST_F(MusicViews, QueuePanelButtonsAndShortcuts) {
     click(find(panel, QStringLiteral("queueClear")));
     EXPECT_TRUE(music.queue().empty());
     EXPECT_TRUE(find(panel, QStringLiteral("queueEmpty"))->isVisible());
+    expectNoWarnings();
+}
+
+// The queue's header counts one thing, the entries after the current one (every entry when
+// none is current, as after the last one ended), and says so; only a live entry is called
+// live: a library file whose length is unknown (raw AAC) is not.
+TEST_F(MusicViews, TheQueuePanelCountsWhatIsUpNextAndCallsOnlyLiveEntriesLive) {
+    const auto tone = library.folders.addFile("Tone.mp3", {{"title", "Tone"}, {"artist", "Lumen"}});
+    fs::copy_file(ZazidEvoz::testkit::sineFile("queue-panel-raw.aac", 330, 1),
+                  library.folders.library / "Raw.aac");
+    start({});
+    auto& music = *app->music();
+    music.playHandler = [](const ZazidEvoz::Station&) {};
+    const auto raw =
+        music.track(ZazidEvoz::platform::fileURLFromPath((library.folders.library / "Raw.aac").string()));
+    const auto timed = music.track(ZazidEvoz::platform::fileURLFromPath(tone.string()));
+    ASSERT_TRUE(raw && timed);
+    ASSERT_EQ(raw->duration, 0) << "raw AAC tells no length";
+    const auto radio = makeStation(ZazidEvoz::MediaKind::radio, "Radio", "http://127.0.0.1:9/live");
+    const auto liveVideo =
+        makeStation(ZazidEvoz::MediaKind::youtube, "Live video", "https://www.youtube.com/watch?v=live");
+    auto video = makeStation(ZazidEvoz::MediaKind::youtube, "Video", "https://www.youtube.com/watch?v=timed");
+    video.duration = 200;
+    music.playNow(std::vector<ZazidEvoz::Station>{raw->asStation(), timed->asStation(), radio, liveVideo,
+                                                  video, timed->asStation(), timed->asStation(),
+                                                  timed->asStation()},
+                  0);
+    QQuickItem* panel = make("QueuePanel { model: app; ui: uiState }");
+    ASSERT_TRUE(panel);
+    const auto lengthOf = [&](int row) {
+        return find(find(panel, QStringLiteral("queueRow%1").arg(row)), QStringLiteral("queueLength"))
+            ->property("text")
+            .toString();
+    };
+    EXPECT_EQ(lengthOf(0), QStringLiteral("\u2013")) << "a file of unknown length";
+    EXPECT_EQ(lengthOf(1), QStringLiteral("0:01"));
+    EXPECT_EQ(lengthOf(2), QStringLiteral("Live"));
+    EXPECT_EQ(lengthOf(3), QStringLiteral("Live"));
+    EXPECT_EQ(lengthOf(4), QStringLiteral("3:20"));
+
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        QString detail;
+    };
+    const Step steps[] = {
+        {"the first of eight plays", [] {}, QStringLiteral("7 up next")},
+        {"the last of eight plays", [&] { music.jump(7); }, QStringLiteral("0 up next")},
+        {"the only entry plays",
+         [&] { music.playNow(std::vector<ZazidEvoz::Station>{timed->asStation()}, 0); },
+         QStringLiteral("0 up next")},
+        {"the only entry has ended", [&] { music.advance(1, timed->asStation().url, true); },
+         QStringLiteral("1 up next")},
+        {"two entries, none current", [&] { music.enqueue(std::vector<ZazidEvoz::Station>{radio}); },
+         QStringLiteral("2 up next")},
+        {"the queue cleared", [&] { music.clearQueue(); }, QStringLiteral("0 up next")},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        settle();
+        EXPECT_EQ(panel->property("detail").toString(), step.detail);
+    }
     expectNoWarnings();
 }
 
