@@ -155,6 +155,10 @@ AppModel::AppModel(Options options, QObject* parent)
         if (self)
             self->show(Toast::Style::info, text, "action.undo", std::move(undo));
     };
+    music_->moveHandler = [self](const std::vector<ZazidEvoz::PathMove>& moves) {
+        if (self)
+            self->followMovedFiles(moves);
+    };
     if (music_->databaseUnavailable())
         show(Toast::Style::warning, localizedText("toast.musicDatabaseUnavailable"));
     else if (const auto& aside = music_->databaseMovedAside())

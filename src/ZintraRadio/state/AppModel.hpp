@@ -497,6 +497,9 @@ private:
     // When the current item is the queue's entry, the queue steps past it; after every
     // entry failed to start once in a row, nothing more starts.
     void passOverCurrentEntry();
+    // A current file that moved on disk goes on under its new path: it plays on from the file
+    // it opened, and the queue, which followed it too, still knows it as its entry.
+    void followMovedFiles(const std::vector<ZazidEvoz::PathMove>& moves);
     void setupRemoteCommands();
     // When the engine records nothing any more (an encoder failed or could not start, or the
     // item it recorded ended), the recording flags end too.

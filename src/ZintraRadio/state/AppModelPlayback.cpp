@@ -2,6 +2,7 @@
 // into state, toasts, song log entries and queue steps; song changes, the history and the
 // desktop's Now Playing information follow from them.
 #include "ZazidEvoz/core/ToolLocator.hpp"
+#include "ZazidEvoz/music/TrackMoves.hpp"
 #include "ZazidEvoz/platform/FileURL.hpp"
 #include "ZazidEvoz/playback/AudioEngine.hpp"
 #include "ZazidEvoz/playback/IcyMetadataPoller.hpp"
@@ -248,6 +249,21 @@ void AppModel::passOverCurrentEntry() {
     passingOver_ = true;
     music_->advance(1, current_->url, false);
     passingOver_ = false;
+}
+
+void AppModel::followMovedFiles(const std::vector<ZazidEvoz::PathMove>& moves) {
+    if (!current_ || current_->kind != MediaKind::file)
+        return;
+    const auto path = ZazidEvoz::platform::pathFromFileURL(current_->url);
+    if (!path)
+        return;
+    const auto target = ZazidEvoz::movedPath(*path, moves);
+    if (!target)
+        return;
+    Station moved = *current_;
+    moved.url = ZazidEvoz::platform::fileURLFromPath(*target);
+    setCurrent(std::move(moved));
+    updateNowPlayingInfo();
 }
 
 void AppModel::songChanged(const std::string& title) {

@@ -285,6 +285,24 @@ void MusicModel::folderContentsChanged(std::vector<ZazidEvoz::PathMove> moves) {
     rescanAfterRunning([] {});
 }
 
+namespace {
+
+// Points a file item at the new path of its moved file; true when it moved.
+bool followMove(Station& item, const std::vector<ZazidEvoz::PathMove>& moves) {
+    if (item.kind != ZazidEvoz::MediaKind::file)
+        return false;
+    const auto path = ZazidEvoz::platform::pathFromFileURL(item.url);
+    if (!path)
+        return false;
+    auto target = ZazidEvoz::movedPath(*path, moves);
+    if (!target)
+        return false;
+    item.url = ZazidEvoz::platform::fileURLFromPath(*target);
+    return true;
+}
+
+} // namespace
+
 void MusicModel::followMoves(const std::vector<ZazidEvoz::PathMove>& moves) {
     if (moves.empty())
         return;
@@ -292,17 +310,8 @@ void MusicModel::followMoves(const std::vector<ZazidEvoz::PathMove>& moves) {
     for (std::size_t row = 0; row < playlists_.size(); ++row) {
         auto playlist = playlists_[row];
         bool moved = false;
-        for (auto& item : playlist.items) {
-            if (item.kind != ZazidEvoz::MediaKind::file)
-                continue;
-            const auto path = ZazidEvoz::platform::pathFromFileURL(item.url);
-            if (!path)
-                continue;
-            if (auto target = ZazidEvoz::movedPath(*path, moves)) {
-                item.url = ZazidEvoz::platform::fileURLFromPath(*target);
-                moved = true;
-            }
-        }
+        for (auto& item : playlist.items)
+            moved = followMove(item, moves) || moved;
         if (moved) {
             replacePlaylist(row, std::move(playlist));
             changed = true;
@@ -310,6 +319,19 @@ void MusicModel::followMoves(const std::vector<ZazidEvoz::PathMove>& moves) {
     }
     if (changed)
         persist();
+    // The queue's entries keep their places, the current one among them.
+    bool queueMoved = false;
+    for (std::size_t row = 0; row < queue_.size(); ++row) {
+        auto item = queue_[row];
+        if (followMove(item, moves)) {
+            queueList_->replace(static_cast<int>(row), std::move(item));
+            queueMoved = true;
+        }
+    }
+    if (queueMoved)
+        Q_EMIT queueChanged();
+    if (moveHandler)
+        moveHandler(moves);
 }
 
 void MusicModel::schedulePeriodicRescan() {

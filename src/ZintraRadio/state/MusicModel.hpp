@@ -154,6 +154,9 @@ public:
     std::function<void(Toast::Style, const std::string&)> toastHandler;
     // A toast whose Undo button runs `undo`; without it no undo is offered.
     std::function<void(const std::string& text, std::function<void()> undo)> undoToastHandler;
+    // Told of files that moved under the music folders, once the playlists and the queue have
+    // followed them; the application's playing item follows them too.
+    std::function<void(const std::vector<ZazidEvoz::PathMove>&)> moveHandler;
 
     void playNow(const std::vector<ZazidEvoz::Station>& items, int startAt);
     // True when the queue handled the step.
@@ -318,10 +321,12 @@ private:
     void indexTracks();
     static std::uint64_t pathHash(std::string_view path);
     void startWatching();
-    // What the watcher saw: playlists follow the moves at once, and a rescan (after the one
-    // that runs, which may have listed the folders before the change) brings the tracks along.
+    // What the watcher saw: playlists and the queue follow the moves at once, and a rescan
+    // (after the one that runs, which may have listed the folders before the change) brings the
+    // tracks along.
     void folderContentsChanged(std::vector<ZazidEvoz::PathMove> moves);
-    // Points the playlists' items of moved files at their new paths, and saves when any changed.
+    // Points the items of moved files in the playlists and the queue at their new paths, saves
+    // when a playlist changed, and tells moveHandler.
     void followMoves(const std::vector<ZazidEvoz::PathMove>& moves);
     void schedulePeriodicRescan();
     void rescanWithDatabase();

@@ -4,6 +4,7 @@
 #include "AppModelKit.hpp"
 #include "MusicTestKit.hpp"
 #include "QmlKit.hpp"
+#include "ZazidEvoz/platform/FileURL.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -37,19 +38,25 @@ void breakAfterTag(const fs::path& file) {
 
 struct Album {
     MusicFolders folders;
+    fs::path folder = folders.library / "Night Drive";
     AppSetup setup;
     std::unique_ptr<AppModel> model;
     std::vector<std::string> errorToasts;
 
     // The album's tracks in title order (their titles begin with their place), with the
-    // lengths in seconds.
-    explicit Album(const std::vector<std::pair<std::string, int>>& songs) {
+    // lengths in seconds, in a folder of their own. The folder watcher reports changes after
+    // `watchDebounce` seconds (the kit's default: not within a test).
+    explicit Album(const std::vector<std::pair<std::string, int>>& songs,
+                   std::optional<double> watchDebounce = std::nullopt) {
         installEnglishTexts();
+        fs::create_directories(folder);
         for (const auto& [title, seconds] : songs)
-            fs::copy_file(albumSong(title, seconds), folders.library / (title + ".mp3"));
+            fs::copy_file(albumSong(title, seconds), folder / (title + ".mp3"));
         folders.writeSnapshot();
         auto options = setup.options();
         options.music = folders.options(true);
+        if (watchDebounce)
+            options.music.watchDebounce = *watchDebounce;
         model = std::make_unique<AppModel>(options);
         EXPECT_TRUE(MusicFolders::waitForRescan(*model->music()));
         EXPECT_EQ(model->music()->tracks().size(), songs.size());
@@ -59,7 +66,7 @@ struct Album {
         });
     }
 
-    fs::path file(const std::string& title) const { return folders.library / (title + ".mp3"); }
+    fs::path file(const std::string& title) const { return folder / (title + ".mp3"); }
     std::vector<Station> tracks() const {
         std::vector<Station> stations;
         for (const auto& track : model->music()->albumTracks("Night Drive"))
@@ -141,4 +148,51 @@ TEST(QueuePlayback, AYouTubeEntryThatCannotBeResolvedIsPassedOverToo) {
     ASSERT_TRUE(pumpUntil([&] { return album.playing("1 After The Link"); }));
     ASSERT_EQ(album.errorToasts.size(), 1u);
     EXPECT_TRUE(album.errorToasts[0].starts_with("Cannot play “Odd item”. ")) << album.errorToasts[0];
+}
+
+// The user renames the album's folder while the album plays: the queue follows its files as the
+// library and the playlists do, and the album plays on from the renamed folder.
+TEST(QueuePlayback, TheQueueFollowsItsFilesWhenTheirFolderIsRenamedWhileTheyPlay) {
+    Album album({{"1 Ignition", 2}, {"2 Cruise", 1}, {"3 Arrival", 1}}, 0.2);
+    auto& music = *album.model->music();
+    const auto playlist = music.createPlaylist("Drive", album.tracks());
+    music.playNow(album.tracks(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return album.playing("1 Ignition"); }));
+    // Held while the folder moves, so that the first track cannot end before the watcher
+    // has reported the move: a held file plays on from where it was.
+    album.model->togglePlayPause();
+    ASSERT_TRUE(pumpUntil([&] { return album.model->stateName() == "paused"; }));
+
+    const fs::path renamed = album.folders.library / "Night Drive (Remastered)";
+    fs::rename(album.folder, renamed);
+    const auto inRenamedFolder = [&](const Station& item) {
+        return fs::path(ZazidEvoz::platform::pathFromFileURL(item.url).value_or("")).parent_path() == renamed;
+    };
+    const auto allInRenamedFolder = [&](const std::vector<Station>& items) {
+        return std::all_of(items.begin(), items.end(), inRenamedFolder);
+    };
+    // The library and the playlist follow; once they have, so has the queue.
+    ASSERT_TRUE(pumpUntil([&] {
+        return !music.scanning() && music.tracks().size() == 3 &&
+               std::all_of(music.tracks().begin(), music.tracks().end(),
+                           [&](const ZazidEvoz::Track& track) {
+                               return fs::path(track.path).parent_path() == renamed;
+                           }) &&
+               allInRenamedFolder(music.playlists().front().items);
+    }));
+    EXPECT_EQ(music.playlists().front().id, playlist.id);
+    EXPECT_TRUE(allInRenamedFolder(music.queue())) << music.queue()[1].url;
+    EXPECT_EQ(music.queueIndex(), 0);
+    ASSERT_TRUE(album.model->current());
+    EXPECT_TRUE(inRenamedFolder(*album.model->current())) << album.model->current()->url;
+    EXPECT_TRUE(music.isCurrentEntry(album.model->current()->url)) << "what plays is still the queue's entry";
+
+    album.model->togglePlayPause();
+    ASSERT_TRUE(pumpUntil([&] { return album.playCount("3 Arrival") == 1 || !album.errorToasts.empty(); },
+                          std::chrono::seconds(30)));
+    EXPECT_TRUE(album.errorToasts.empty()) << album.errorToasts.front();
+    EXPECT_EQ(album.playCount("2 Cruise"), 1);
+    EXPECT_EQ(album.playCount("3 Arrival"), 1);
+    EXPECT_EQ(album.model->current()->name, "Lumen - 3 Arrival");
+    EXPECT_TRUE(inRenamedFolder(*album.model->current()));
 }
