@@ -181,7 +181,9 @@ void AppModel::handle(const ZazidEvoz::EngineEvent& event) {
                 std::optional<std::string> url;
                 if (current_)
                     url = current_->url;
-                if (!music_->advance(1, url, true))
+                // The last entry of a queue that ran out ends it: no search result follows.
+                const bool queued = url && music_->isCurrentEntry(*url);
+                if (!music_->advance(1, url, true) && !queued)
                     skipAfterEnd();
             }
         },

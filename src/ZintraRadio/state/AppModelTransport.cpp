@@ -1,5 +1,6 @@
-// AppModel: play/pause, next and previous, and the desktop's media keys. Without a queue the
-// next item is the neighbour of the current one in the list it came from, wrapping around.
+// AppModel: play/pause, next and previous, and the desktop's media keys. A queue of the music
+// library steps itself, and its ends stay its own; without one the next item is the neighbour
+// of the current one in the list it came from, wrapping around.
 // While a video is open the transport is the video's: it pauses and resumes the video, steps
 // to the neighbouring video, and the desktop sees the video as what plays.
 #include "ZazidEvoz/playback/AudioEngine.hpp"
@@ -112,8 +113,14 @@ void AppModel::skip(int step) {
     std::optional<std::string> url;
     if (current_)
         url = current_->url;
+    const bool queued = url && music_->isCurrentEntry(*url);
     if (music_->advance(step, url, false) || !current_)
         return;
+    // A queue that ran out ends as its last entry does: the station lists are not its.
+    if (queued) {
+        stop();
+        return;
+    }
     if (auto next = neighbour(current_->url, step))
         play(*next);
 }

@@ -601,6 +601,12 @@ bool MusicModel::advance(int step, const std::optional<std::string>& currentURL,
     // In 64 bits: a step from a caller cannot overflow the sum.
     long long next = static_cast<long long>(current) + step;
     if (next < 0 || next >= count) {
+        // Back from the first entry starts it again: the queue keeps the skip to itself.
+        if (next < 0 && !ended && repeatMode_ != RepeatMode::all) {
+            if (playHandler)
+                playHandler(queue_[static_cast<std::size_t>(current)]);
+            return true;
+        }
         if (repeatMode_ != RepeatMode::all || count == 0) {
             setQueueIndex(std::nullopt);
             return false;

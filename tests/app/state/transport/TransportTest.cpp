@@ -242,6 +242,41 @@ TEST(Transport, PlayPauseNextAndPreviousFollowTheListTheItemCameFrom) {
     });
 }
 
+// Next and previous at the ends of a queue of library tracks stay in the queue, from the
+// model's callers and from the desktop alike; the history holds a local track, which a step
+// out of the queue would start.
+TEST(Transport, AQueueKeepsNextAndPreviousAtItsEndsToItself) {
+    const auto library = libraryOf({}, {fileC});
+    const auto queueAt = [](std::vector<Station> items, int index) {
+        return [items, index](Deck& deck) {
+            deck.model->music()->playNow(items, index);
+            ASSERT_TRUE(pumpUntil([&] { return deck.model->stateName() == "buffering"; }));
+            deck.waitForRuns(items[static_cast<std::size_t>(index)]);
+            deck.report(PlaybackState::playing());
+        };
+    };
+    const auto ended = [](Deck& deck, Desktop&) {
+        postAndRun(deck.model.get(), [&] { deck.model->engine().onEvent(Events::Ended{}); });
+    };
+    runCases({
+        {"previous on the first entry starts it again", library, queueAt({fileA, fileB}, 0), previous, fileA},
+        {"the desktop's Previous on the first entry starts it again", library, queueAt({fileA, fileB}, 0),
+         key("Previous"), fileA},
+        {"previous on the only entry starts it again", library, queueAt({fileA}, 0), previous, fileA},
+        {"next on the last entry stops", library, queueAt({fileA, fileB}, 1), next, std::nullopt, "stopped"},
+        {"the desktop's Next on the last entry stops", library, queueAt({fileA, fileB}, 1), key("Next"),
+         std::nullopt, "stopped"},
+        {"the last entry ends: nothing further", library, queueAt({fileA, fileB}, 1), ended, std::nullopt,
+         "playing"},
+        {"a YouTube result last in the queue ends: the results do not go on", library,
+         [&](Deck& deck) {
+             deck.model->setYoutubeResults({video1, video2});
+             queueAt({fileA, video1}, 1)(deck);
+         },
+         ended, std::nullopt, "playing"},
+    });
+}
+
 TEST(Transport, ADirectoryResultStepsThroughTheBrowseList) {
     ZazidEvoz::testkit::LocalHttpServer directory;
     directory.server.Get("/json/stations/topclick/100",

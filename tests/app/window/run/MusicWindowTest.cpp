@@ -5,6 +5,7 @@
 #include "WindowRunKit.hpp"
 #include "ZazidEvoz/platform/FileURL.hpp"
 #include "kit/FrameDriver.hpp"
+#include "shell/ShellCommands.hpp"
 #include "stage/StageClock.hpp"
 #include "state/MusicUI.hpp"
 #include "support/StreamServer.hpp"
@@ -477,6 +478,102 @@ TEST_F(MusicWindow, TheDeckKeepsEveryControlInsideTheStagesColumn) {
     ui->setRailCollapsed(false);
     setWindowWidth(1400);
     stopPlayback();
+}
+
+// The keys and the deck's buttons at the ends of a queue of library tracks: Previous (Ctrl+Left,
+// the deck's button) on the first entry starts that entry again, Next (Ctrl+Right, the deck's
+// button) on the last stops, as the last entry does when it ends. None of them starts the
+// history's track that a step out of the queue would reach.
+TEST_F(MusicWindow, AtTheEndsOfTheQueueTheKeysAndTheDeckStayInTheQueue) {
+    start();
+    show("music");
+    // The program's keys, as its entry installs them.
+    KeyFilter keys;
+    qApp->installEventFilter(&keys);
+    window().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    auto& music = *model->music();
+    const auto stray = trackStation("Night Bus");
+    model->clearHistory();
+    model->play(stray);
+    ASSERT_TRUE(pumpUntil([&] { return settledOn(stray.url); }, 20s)) << model->stateName().toStdString();
+    stopPlayback();
+    std::vector<ZazidEvoz::Station> album;
+    for (const auto& track : music.albumTracks("Midnight Circuits"))
+        album.push_back(track.asStation());
+    ASSERT_EQ(album.size(), 2u);
+    const auto plays = [&](const ZazidEvoz::Station& station) {
+        const auto track = music.track(station.url);
+        return track ? track->playCount : -1;
+    };
+    const auto isCurrent = [&](const ZazidEvoz::Station& station) {
+        return model->current() && model->current()->url == station.url;
+    };
+    // The tracks last two seconds: a play to be held is paused as soon as it starts, before
+    // anything is heard, so that it cannot end under the gesture.
+    bool holding = false;
+    QObject holder;
+    QObject::connect(model, &AppModel::stateChanged, &holder, [&] {
+        if (holding && model->stateName() == QLatin1String("buffering")) {
+            holding = false;
+            model->togglePlayPause();
+        }
+    });
+    const auto heldAt = [&](int index) {
+        stopPlayback();
+        holding = true;
+        music.playNow(album, index);
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                return isCurrent(album[static_cast<std::size_t>(index)]) &&
+                       model->stateName() == QLatin1String("paused");
+            },
+            20s))
+            << model->stateName().toStdString();
+    };
+
+    struct Gesture {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Gesture previous[] = {
+        {"Ctrl+Left", [&] { QTest::keyClick(&window(), Qt::Key_Left, Qt::ControlModifier); }},
+        {"the deck's Previous", [&] { click("deckPrevious"); }},
+    };
+    for (const auto& gesture : previous) {
+        SCOPED_TRACE(gesture.name);
+        heldAt(0);
+        const auto before = plays(album[0]);
+        gesture.press();
+        ASSERT_TRUE(pumpUntil([&] { return plays(album[0]) > before || isCurrent(stray); }, 20s))
+            << model->stateName().toStdString();
+        EXPECT_FALSE(isCurrent(stray)) << "the history's track started";
+        EXPECT_EQ(plays(album[0]), before + 1) << "the first entry started again";
+    }
+
+    const Gesture next[] = {
+        {"Ctrl+Right", [&] { QTest::keyClick(&window(), Qt::Key_Right, Qt::ControlModifier); }},
+        {"the deck's Next", [&] { click("deckNext"); }},
+    };
+    for (const auto& gesture : next) {
+        SCOPED_TRACE(gesture.name);
+        heldAt(1);
+        gesture.press();
+        ASSERT_TRUE(pumpUntil([&] { return model->stateName() != QLatin1String("paused"); }, 20s));
+        EXPECT_EQ(model->stateName().toStdString(), "stopped");
+        EXPECT_TRUE(isCurrent(album[1])) << (model->current() ? model->current()->name : "nothing");
+    }
+
+    // The last entry ends by itself: playback stops there too.
+    stopPlayback();
+    const auto strayPlays = plays(stray);
+    const auto lastPlays = plays(album[1]);
+    music.playNow(album, 1);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return plays(album[1]) > lastPlays && model->stateName() == QLatin1String("stopped"); }, 20s));
+    EXPECT_TRUE(isCurrent(album[1]));
+    EXPECT_EQ(plays(stray), strayPlays);
+    EXPECT_EQ(music.queueIndex(), std::nullopt);
 }
 
 // On the software scene graph the covers' textures go with the window as they do on OpenGL:
