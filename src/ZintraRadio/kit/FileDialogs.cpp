@@ -14,9 +14,11 @@
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <QWindow>
 #include <cstdio>
+#include <vector>
 
 namespace ZintraRadio {
 
@@ -60,9 +62,19 @@ void handDown(QQuickItem& item, const QVariant& palette) {
     }
 }
 
-// Qt's fallback dialogs live as children of the window they opened in. They all get the
-// theme's dialog palette, looked up where `dialog` was declared: also those opened before,
-// which keep theirs between openings.
+// Qt's fallback dialogs live as children of the window they opened in, and keep living there
+// between openings.
+std::vector<QObject*> fallbacks() {
+    std::vector<QObject*> found;
+    for (QWindow* window : QGuiApplication::allWindows())
+        for (QObject* child : window->children())
+            if (child->inherits("QQuickFileDialogImpl") || child->inherits("QQuickFolderDialogImpl"))
+                found.push_back(child);
+    return found;
+}
+
+// Every fallback gets the theme's dialog palette, looked up where `dialog` was declared: also
+// those opened before, which keep theirs between openings.
 void paintFallbacks(QObject& dialog) {
     QQmlContext* context = qmlContext(&dialog);
     if (context == nullptr)
@@ -71,14 +83,59 @@ void paintFallbacks(QObject& dialog) {
     const QVariant palette = lookup.evaluate();
     if (lookup.hasError() || palette.isNull())
         return;
-    for (QWindow* window : QGuiApplication::allWindows())
-        for (QObject* child : window->children())
-            if (child->inherits("QQuickFileDialogImpl") || child->inherits("QQuickFolderDialogImpl")) {
-                child->setProperty("palette", palette);
-                const auto* content = child->property("contentItem").value<QQuickItem*>();
-                if (content != nullptr && content->parentItem() != nullptr)
-                    handDown(*content->parentItem(), palette);
-            }
+    for (QObject* fallback : fallbacks()) {
+        fallback->setProperty("palette", palette);
+        const auto* content = fallback->property("contentItem").value<QQuickItem*>();
+        if (content != nullptr && content->parentItem() != nullptr)
+            handDown(*content->parentItem(), palette);
+    }
+}
+
+// Qt's fallback folder dialog picks a row of every folder it enters by itself (the first
+// subfolder; going up, the folder it came from), and Open then chooses that row instead of the
+// folder the user went into. This keeps the folder shown as the choice until the user picks a
+// row: a click, or the arrow keys, on the dialog's list.
+class FolderShownChoice : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FolderShownChoice(QObject& fallback) : QObject(&fallback), fallback_(fallback) {
+        setObjectName(QStringLiteral("folderShownChoice"));
+    }
+
+public Q_SLOTS:
+    void choose() {
+        // The fallback's content is the list of subfolders. Unannounced: the dialog takes an
+        // announced change of its current row for the user's pick.
+        auto* list = fallback_.property("contentItem").value<QQuickItem*>();
+        if (list != nullptr && list->metaObject()->indexOfProperty("currentIndex") >= 0) {
+            const QSignalBlocker quiet(list);
+            list->setProperty("currentIndex", -1);
+        }
+        fallback_.setProperty("selectedFolder", fallback_.property("currentFolder"));
+    }
+
+private:
+    QObject& fallback_;
+};
+
+// Each folder fallback chooses the folder it shows: now, and after each folder it enters.
+void chooseFoldersShown() {
+    for (QObject* fallback : fallbacks()) {
+        if (!fallback->inherits("QQuickFolderDialogImpl"))
+            continue;
+        auto* choice = fallback->findChild<FolderShownChoice*>(QStringLiteral("folderShownChoice"),
+                                                               Qt::FindDirectChildrenOnly);
+        if (choice == nullptr) {
+            choice = new FolderShownChoice(*fallback);
+            const int entered = fallback->metaObject()->indexOfSignal("currentFolderChanged(QUrl)");
+            // Qt picks its row before it announces the folder: the choice comes after it.
+            if (entered >= 0)
+                QObject::connect(fallback, fallback->metaObject()->method(entered), choice,
+                                 choice->metaObject()->method(choice->metaObject()->indexOfSlot("choose()")));
+        }
+        choice->choose();
+    }
 }
 
 // Notes the folder a dialog was accepted in, for the next dialog of its name.
@@ -185,6 +242,7 @@ bool FileDialogs::open(QObject* dialog, const QJSValue& report, const QString& s
         }
         QMetaObject::invokeMethod(dialog, "open");
         paintFallbacks(*dialog);
+        chooseFoldersShown();
         return true;
     }
     std::fprintf(stderr, "ZintraRadio: the %s cannot open (install %s): %s\n", qPrintable(type),

@@ -5,7 +5,9 @@
 // is compiled first, and a dialog that cannot open says so in a toast. The fallback draws with
 // the palette of the window it opens in, which is made for the dark views and leaves its light
 // parts (the path bar, the selected row) unreadable: it gets a light palette of its own
-// (Theme.dialogPalette). Left alone, it opens in the program's working folder.
+// (Theme.dialogPalette). Left alone, it opens in the program's working folder; and the folder
+// fallback would choose the first subfolder of the folder the user went into, which it
+// highlights by itself: it chooses the folder shown until the user picks a row.
 #pragma once
 
 #include <QJSValue>

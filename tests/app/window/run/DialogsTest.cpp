@@ -12,6 +12,7 @@
 #include "support/Sandbox.hpp"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLibraryInfo>
 #include <QQmlComponent>
@@ -214,6 +215,73 @@ protected:
         ASSERT_TRUE(waitForNoDialog());
     }
 
+    // The row of the dialog's list that shows `name`, once it is there.
+    QQuickItem* dialogRow(const QString& name) {
+        QQuickItem* row = nullptr;
+        pumpUntil(
+            [&] {
+                QQuickItem* popup = dialogPopup();
+                row = popup ? QmlKit::firstBelow(popup,
+                                                 [&](const QQuickItem& item) {
+                                                     return item.objectName().startsWith(
+                                                                QLatin1String("folderDialogDelegate")) &&
+                                                            item.property("fileName").toString() == name &&
+                                                            isOnScreen(item);
+                                                 })
+                            : nullptr;
+                return row != nullptr;
+            },
+            10s);
+        EXPECT_NE(row, nullptr) << "no row " << name.toStdString();
+        return row;
+    }
+    // The name on the row the dialog's list shows as picked, if any.
+    std::optional<QString> highlightedRow() {
+        QQuickItem* popup = dialogPopup();
+        QQuickItem* row = popup ? QmlKit::firstBelow(popup,
+                                                     [](const QQuickItem& item) {
+                                                         return item.objectName().startsWith(
+                                                                    QLatin1String("folderDialogDelegate")) &&
+                                                                item.property("highlighted").toBool() &&
+                                                                isOnScreen(item);
+                                                     })
+                                : nullptr;
+        if (row == nullptr)
+            return std::nullopt;
+        return row->property("fileName").toString();
+    }
+    // Goes into the folder of that row with a double click, as a user does, and waits for the
+    // rows of its subfolders.
+    void enterByDoubleClick(const QString& name) {
+        const QString before = folderShown();
+        doubleClick(dialogRow(name), {-1, -1}, [] { return true; });
+        ASSERT_TRUE(pumpUntil([&] { return folderShown() != before; }, 10s)) << "into " << name.toStdString();
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                QQuickItem* popup = dialogPopup();
+                return popup &&
+                       QmlKit::firstBelow(popup, [&](const QQuickItem& item) {
+                           const QFileInfo row(item.property("file").toUrl().toLocalFile());
+                           return item.objectName().startsWith(QLatin1String("folderDialogDelegate")) &&
+                                  isOnScreen(item) && row.absolutePath() == folderShown();
+                       }) != nullptr;
+            },
+            10s))
+            << "the rows of " << name.toStdString();
+    }
+    // Qt 6.4 leaves the path field open after a folder was typed into it, and Open stays off
+    // until it closes: the user leaves it with Escape.
+    void closePathField() {
+        QQuickItem* bar = dialogPathBar();
+        ASSERT_NE(bar, nullptr);
+        auto* pathField = bar->property("textField").value<QQuickItem*>();
+        if (pathField->isVisible()) {
+            click(pathField);
+            QTest::keyClick(&window(), Qt::Key_Escape);
+            ASSERT_TRUE(pumpUntil([&] { return !pathField->isVisible(); }, 5s));
+        }
+    }
+
     void openStationsMenu(const std::string& entry) {
         if (ui->moduleName() != QLatin1String("stations"))
             show("stations");
@@ -400,14 +468,32 @@ TEST_F(Dialogs, ChooseCoverShowsThePictureAndSaveWritesItIntoTheFile) {
     EXPECT_NEAR(centre.blue(), 0x60, 8);
 }
 
-TEST_F(Dialogs, AddFolderAddsAndScansTheChosenFolderAndCancelAddsNothing) {
+// Add Folder adds the folder the dialog shows, the one the user went into, unless the user
+// picked a row of its list: Qt's dialog highlights the first subfolder by itself, and Open
+// would add that one. A folder that holds only files can be added too. Cancel adds nothing.
+TEST_F(Dialogs, AddFolderAddsTheFolderShownUnlessARowWasPickedAndCancelAddsNothing) {
     start();
     auto& music = *model->music();
     const fs::path parent = ZazidEvoz::testkit::makeTemporaryFolder("more-music");
-    const fs::path added = parent / "Live Sets";
-    fs::create_directories(added);
-    fs::copy_file(songFile({"Encore", "Juniper", "Live at the Pier", "Indie", ""}), added / "Encore.mp3");
+    const auto songIn = [](const fs::path& folder, const std::string& title) {
+        fs::create_directories(folder);
+        fs::copy_file(songFile({title, "Juniper", "", "Indie", ""}), folder / (title + ".mp3"));
+    };
+    // A music folder as users keep theirs: albums in subfolders, a loose track beside them.
+    const fs::path collection = parent / "Collection";
+    songIn(collection / "Album One", "Encore");
+    songIn(collection / "Album Two", "Curtain Call");
+    songIn(collection, "Loose Track");
+    const fs::path other = parent / "Other";
+    songIn(other / "First", "Unwanted");
+    songIn(other / "Second", "Picked");
+    const fs::path liveSets = parent / "Live Sets";
+    songIn(liveSets, "Live Track");
     const auto foldersBefore = music.folders();
+    const auto hasTrack = [&](const std::string& title) {
+        return std::any_of(music.tracks().begin(), music.tracks().end(),
+                           [&](const auto& track) { return track.title == title; });
+    };
 
     openManageMenu("manageAddFolder");
     ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens";
@@ -415,36 +501,51 @@ TEST_F(Dialogs, AddFolderAddsAndScansTheChosenFolderAndCancelAddsNothing) {
     ASSERT_TRUE(waitForNoDialog());
     EXPECT_EQ(music.folders(), foldersBefore);
 
-    // The folder's parent becomes the dialog's folder, which selects its only subfolder.
+    // Into the collection by a double click on its row in the list of its parent.
     openManageMenu("manageAddFolder");
     enterPath(parent);
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            QQuickItem* bar = dialogPathBar(0ms);
-            auto* dialog = bar ? bar->property("dialog").value<QObject*>() : nullptr;
-            return dialog && dialog->property("selectedFolder").toUrl() ==
-                                 QUrl::fromLocalFile(QString::fromStdString(added.string()));
-        },
-        10s));
-    // Qt 6.4 leaves the path field open after entering a folder with subfolders, and Open
-    // stays off until it closes: the user leaves it with Escape.
-    auto* pathField = dialogPathBar()->property("textField").value<QQuickItem*>();
-    if (pathField->isVisible()) {
-        click(pathField);
-        QTest::keyClick(&window(), Qt::Key_Escape);
-        ASSERT_TRUE(pumpUntil([&] { return !pathField->isVisible(); }, 5s));
-    }
+    closePathField();
+    enterByDoubleClick(QStringLiteral("Collection"));
+    run->grab("windowrun-add-folder-inside.png");
+    EXPECT_FALSE(highlightedRow().has_value())
+        << "no row is picked by itself: " << highlightedRow()->toStdString();
     pressDialogButton(QStringLiteral("Open"));
     ASSERT_TRUE(waitForNoDialog());
     ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 1; }, 10s));
-    EXPECT_EQ(music.folders().back(), added);
-    EXPECT_TRUE(pumpUntil(
-        [&] {
-            return std::any_of(music.tracks().begin(), music.tracks().end(),
-                               [](const auto& track) { return track.title == "Encore"; });
-        },
-        30s))
-        << "the new folder is scanned";
+    EXPECT_EQ(music.folders().back(), collection);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return hasTrack("Encore") && hasTrack("Curtain Call") && hasTrack("Loose Track"); }, 30s))
+        << "every track of the folder and its subfolders is scanned";
+    show("music");
+    ui->music()->setTabName(QStringLiteral("tracks"));
+    waitForLayout();
+    pumpFor(400ms); // the tab's entrance, for the picture
+    run->grab("windowrun-add-folder-library.png");
+
+    // A row picked in the list, by a click or then by the arrow keys, is what the user chose.
+    openManageMenu("manageAddFolder");
+    enterPath(other);
+    closePathField();
+    click(dialogRow(QStringLiteral("First")));
+    ASSERT_EQ(highlightedRow(), QStringLiteral("First"));
+    QTest::keyClick(&window(), Qt::Key_Down);
+    ASSERT_TRUE(pumpUntil([&] { return highlightedRow() == QStringLiteral("Second"); }, 5s));
+    pressDialogButton(QStringLiteral("Open"));
+    ASSERT_TRUE(waitForNoDialog());
+    ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 2; }, 10s));
+    EXPECT_EQ(music.folders().back(), other / "Second");
+    ASSERT_TRUE(pumpUntil([&] { return hasTrack("Picked"); }, 30s));
+    EXPECT_FALSE(hasTrack("Unwanted"));
+
+    // A folder of files alone, entered through the path field.
+    openManageMenu("manageAddFolder");
+    enterPath(liveSets);
+    closePathField();
+    pressDialogButton(QStringLiteral("Open"));
+    ASSERT_TRUE(waitForNoDialog());
+    ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 3; }, 10s));
+    EXPECT_EQ(music.folders().back(), liveSets);
+    EXPECT_TRUE(pumpUntil([&] { return hasTrack("Live Track"); }, 30s));
 }
 
 // Qt's own dialogs, drawn in the window, have every text a user reads at 4.5:1 or better: the
