@@ -33,6 +33,8 @@ void TagEditorForm::load() {
     const std::optional<Track> editing = ui() ? ui()->editing() : std::nullopt;
     track_ = editing;
     picked_.reset();
+    ++presentation_;
+    setSaving(false);
     // A new presentation starts from the track's own values, never from earlier typing.
     const TagFields fields = editing ? tagFields(*editing) : TagFields{};
     fields_ = {qtText(fields.title), qtText(fields.artist), qtText(fields.album), qtText(fields.genre),
@@ -106,17 +108,35 @@ void TagEditorForm::fetchCover() const {
 }
 
 void TagEditorForm::save() {
-    if (music() && track_) {
-        const auto wanted = changes();
-        if (const auto refused = refusalOf(wanted)) {
-            if (music()->toastHandler)
-                music()->toastHandler(Toast::Style::error, stdText(*refused));
-            return; // the typing stays for the user to mend
-        }
-        // Compared with the track as opened, applied to the library's latest copy of it.
-        music()->edit(current(), wanted);
+    if (!music() || !track_) {
+        close();
+        return;
     }
-    close();
+    if (saving_)
+        return;
+    const auto wanted = changes();
+    if (const auto refused = refusalOf(wanted)) {
+        if (music()->toastHandler)
+            music()->toastHandler(Toast::Style::error, stdText(*refused));
+        return; // the typing stays for the user to mend
+    }
+    setSaving(true);
+    // Compared with the track as opened, applied to the library's latest copy of it. The sheet
+    // waits for the file: a refusal while writing (a locked file, a read-only folder, a full
+    // disk) must leave the typing in place, and the model's toast says why.
+    music()->edit(current(), wanted,
+                  [form = QPointer<TagEditorForm>(this),
+                   presentation = presentation_](MusicModel::EditOutcome outcome) {
+                      if (!form || form->presentation_ != presentation)
+                          return; // closed meanwhile, or showing another track
+                      form->setSaving(false);
+                      if (outcome == MusicModel::EditOutcome::written)
+                          form->close();
+                  });
+}
+
+void TagEditorForm::setSaving(bool saving) {
+    storeProperty(this, saving_, saving, &TagEditorForm::savingChanged);
 }
 
 std::optional<QString> TagEditorForm::refusalOf(const ZazidEvoz::TagEditor::Changes& wanted) const {

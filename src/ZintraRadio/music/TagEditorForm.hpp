@@ -1,7 +1,7 @@
 // The tag editor sheet's state: the track the browser asked to edit, the fields as typed, the
 // picked cover, and what saving sends. It fills itself each time the browser presents a track
 // and empties when the sheet closes; saving hands the exact differences to the music model and
-// closes at once, without waiting for the file to be rewritten.
+// closes once the file is rewritten, or stays with the typing when the file refuses them.
 #pragma once
 
 #include "ZazidEvoz/music/MusicLibrary.hpp"
@@ -31,6 +31,8 @@ class TagEditorForm : public MusicBound {
     // The picture shown: the picked one, else the track's stored cover; empty for none.
     Q_PROPERTY(QString cover READ cover NOTIFY coverChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // A save of this presentation is being written.
+    Q_PROPERTY(bool saving READ isSaving NOTIFY savingChanged)
     Q_PROPERTY(QString fileName READ fileName NOTIFY openChanged)
     // Why the file cannot take a cover picture (its format holds none); empty when it can.
     Q_PROPERTY(QString coverRefusal READ coverRefusal NOTIFY openChanged)
@@ -52,6 +54,7 @@ public:
     void setYear(const QString& text) { setField(&Fields::year, text); }
     QString cover() const;
     bool busy() const;
+    bool isSaving() const { return saving_; }
     QString fileName() const;
     QString coverRefusal() const;
 
@@ -63,8 +66,9 @@ public:
     // cannot hold one.
     Q_INVOKABLE bool pickCover(const QList<QUrl>& urls);
     Q_INVOKABLE void fetchCover() const;
-    // Sends the differences, then closes. Changes the file cannot take are refused with an
-    // error toast, and the sheet stays open with what was typed.
+    // Sends the differences and closes once the file holds them. Changes the file cannot take,
+    // whether refused before writing or while writing, raise an error toast and the sheet stays
+    // open with what was typed. A second save while one is written does nothing.
     Q_INVOKABLE void save();
     // Closes without sending anything (also what Escape and a dismissed sheet do).
     Q_INVOKABLE void close();
@@ -74,6 +78,7 @@ Q_SIGNALS:
     void fieldsChanged();
     void coverChanged();
     void busyChanged();
+    void savingChanged();
     void genresChanged();
 
 protected:
@@ -88,12 +93,16 @@ private:
     // Why the file cannot take these changes (checked before anything runs); none when it can.
     std::optional<QString> refusalOf(const ZazidEvoz::TagEditor::Changes& wanted) const;
     void load();
+    void setSaving(bool saving);
     // The library's copy of the track, or the track as opened when the library dropped it.
     ZazidEvoz::Track current() const;
 
     std::optional<ZazidEvoz::Track> track_; // as it was when the sheet opened
     Fields fields_;
     std::optional<std::filesystem::path> picked_;
+    // Counts the presentations, so that a save's outcome reaches only the one that saved.
+    quint64 presentation_ = 0;
+    bool saving_ = false;
 };
 
 } // namespace ZintraRadio

@@ -5,9 +5,9 @@ import ZintraRadio
 
 // The sheet that edits one track's title, artist, album, genre, year and cover. It opens when
 // the browser asks for a track and fills itself from it; Save hands the exact differences to
-// the library and closes at once (the file is rewritten in the background, its row shows the
-// work), or stays open with the typing when the file cannot take it; Cancel, Escape and a
-// dismissal close it without a change. A picture comes from an open dialog, a drop on the
+// the library and closes once the file is rewritten (the cover shows the work meanwhile), or
+// stays open with the typing when the file cannot take them; Cancel, Escape and a dismissal
+// close it without waiting. A picture comes from an open dialog, a drop on the
 // preview, or the cover search, which keeps the sheet open; a file whose format holds no
 // picture says so in place of offering them.
 SheetPopup {
@@ -251,6 +251,8 @@ SheetPopup {
                     titleKey: QT_TRID_NOOP("action.save")
                     symbol: "checkmark"
                     prominent: true
+                    enabled: !form.saving
+                    opacity: enabled ? 1 : 0.4
                     onClicked: form.save()
                 }
             }

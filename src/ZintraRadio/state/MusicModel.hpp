@@ -223,6 +223,11 @@ public:
     // one file run one after the other, so none overwrites another's changes.
     void edit(const Track& track, const ZazidEvoz::TagEditor::Changes& changes,
               std::function<void()> done = {});
+    // Whether an edit reached the file.
+    enum class EditOutcome { written, failed };
+    // edit, telling `finished` whether the file took the changes.
+    void edit(const Track& track, const ZazidEvoz::TagEditor::Changes& changes,
+              std::function<void(EditOutcome)> finished);
     // Keys title, artist, album, genre (texts), year (number), coverImage (file URL); a
     // missing key leaves that tag alone.
     Q_INVOKABLE void edit(const QString& path, const QVariantMap& changes);
@@ -404,7 +409,7 @@ private:
     struct PendingEdit {
         Track track;
         ZazidEvoz::TagEditor::Changes changes;
-        std::function<void()> done;
+        std::function<void(EditOutcome)> finished;
     };
     // Per path, the edits of that file; the first one runs.
     std::map<std::string, std::deque<PendingEdit>> edits_;

@@ -227,9 +227,16 @@ void MusicModel::setGenre(const QString& genre, const QStringList& paths) {
 }
 
 void MusicModel::edit(const Track& track, const Changes& changes, std::function<void()> done) {
+    edit(track, changes, [done = std::move(done)](EditOutcome) {
+        if (done)
+            done();
+    });
+}
+
+void MusicModel::edit(const Track& track, const Changes& changes, std::function<void(EditOutcome)> finished) {
     markBusy(track.path);
     auto& pending = edits_[track.path];
-    pending.push_back({track, changes, std::move(done)});
+    pending.push_back({track, changes, std::move(finished)});
     // Two edits of one file at once would each start from the old file, and the later one
     // to finish would undo the other's changes.
     if (pending.size() == 1)
@@ -248,14 +255,14 @@ void MusicModel::startNextEdit(const std::string& path) {
         },
         [this, path](Outcome<Track> outcome) {
             auto& queue = edits_.at(path);
-            auto finished = std::move(queue.front());
+            auto ended = std::move(queue.front());
             queue.pop_front();
             if (outcome.ok()) {
                 Track fresh = std::move(*outcome.value);
                 // The library's history of the track is the library's, not the file's; plays
                 // counted during the edit count too.
                 const auto row = trackRow(path);
-                const Track& old = row ? tracks_[*row] : finished.track;
+                const Track& old = row ? tracks_[*row] : ended.track;
                 fresh.added = old.added;
                 fresh.playCount = old.playCount;
                 fresh.lastPlayed = old.lastPlayed;
@@ -270,8 +277,8 @@ void MusicModel::startNextEdit(const std::string& path) {
                 edits_.erase(path);
             else
                 startNextEdit(path);
-            if (finished.done)
-                finished.done();
+            if (ended.finished)
+                ended.finished(outcome.ok() ? EditOutcome::written : EditOutcome::failed);
         });
 }
 

@@ -325,8 +325,11 @@ TEST_F(MusicRun, BrowsePlayQueueReorderEditAndCreate) {
     type(QStringLiteral("+2019"));
     grab("09-tag-editor");
     click(QStringLiteral("tagSave"));
-    EXPECT_FALSE(browser().editing().has_value()) << "the sheet closed at once";
-    ASSERT_TRUE(pumpUntil([&] { return trackPath("Cedar Smoke (Live)") == edited; }, 60s));
+    ASSERT_TRUE(pumpUntil([&] { return !browser().editing().has_value(); }, 60s))
+        << "the sheet closes once the file is written";
+    ASSERT_TRUE(pumpUntil([&] { return item(QStringLiteral("tagEditorTitle")) == nullptr; }, 5s))
+        << "and goes from the window";
+    EXPECT_EQ(trackPath("Cedar Smoke (Live)"), edited);
     const auto reread = folders.store().readTrack(edited, {});
     EXPECT_EQ(reread.title, "Cedar Smoke (Live)");
     EXPECT_EQ(reread.year, 2019);

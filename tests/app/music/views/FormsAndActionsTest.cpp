@@ -1,7 +1,8 @@
 // The sheets' state and the views' operations over a real music model: the tag editor sends
-// only exact differences and closes, the smart-playlist editor loads, previews and saves, the
-// queue menu keeps the order of its items, the selection bar acts on the tracks still in the
-// library (and a file the trash refuses stays), and queue edits with stale positions do nothing.
+// only exact differences and closes once they are written, the smart-playlist editor loads,
+// previews and saves, the queue menu keeps the order of its items, the selection bar acts on the
+// tracks still in the library (and a file the trash refuses stays), and queue edits with stale
+// positions do nothing.
 #include "app/music/MusicViewsKit.hpp"
 #include "music/MusicActions.hpp"
 #include "music/SmartEditorForm.hpp"
@@ -118,8 +119,11 @@ TEST_F(Forms, TagEditorSavesIntoTheFile) {
     form.setTitle(QStringLiteral("New"));
     form.setYear(QStringLiteral("+2001"));
     form.save();
-    EXPECT_FALSE(ui.editing().has_value()) << "the sheet closes at once";
-    ASSERT_TRUE(pumpUntil([&] { return music.tracks().front().title == "New"; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(ui.editing().has_value()) << "the sheet waits for the file";
+    EXPECT_TRUE(form.isSaving());
+    ASSERT_TRUE(pumpUntil([&] { return !ui.editing().has_value(); }, std::chrono::seconds(60)))
+        << "and closes once it is written";
+    EXPECT_EQ(music.tracks().front().title, "New");
     EXPECT_EQ(music.tracks().front().year, 2001);
     EXPECT_EQ(music.tracks().front().artist, "Ann");
     // What the file holds now, read anew.
@@ -162,9 +166,36 @@ TEST_F(Forms, TagEditorKeepsTheSheetAndTheTypingWhenTheFileRefusesTheEdit) {
 
     form.setTitle(QStringLiteral("Tone"));
     form.save();
-    EXPECT_FALSE(ui.editing().has_value());
-    ASSERT_TRUE(pumpUntil([&] { return music.tracks().front().genre == "Chillout"; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(pumpUntil([&] { return !ui.editing().has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(music.tracks().front().genre, "Chillout");
     EXPECT_EQ(library.folders.store().readTrack(music.tracks().front().path, {}).genre, "Chillout");
+}
+
+// A save's end reaches only the sheet that saved: cancelled while its file is written and
+// opened on another track, the sheet stays open on that track when the first file is done.
+TEST_F(Forms, TagEditorClosesOnlyForItsOwnSave) {
+    library.folders.addFile("one.mp3", {{"title", "One"}});
+    library.folders.addFile("two.mp3", {{"title", "Two"}});
+    auto& music = library.start({});
+    ASSERT_EQ(music.tracks().size(), 2u);
+    const auto titled = [&](const std::string& title) {
+        return *std::find_if(music.tracks().begin(), music.tracks().end(),
+                             [&](const Track& track) { return track.title == title; });
+    };
+    TagEditorForm form;
+    form.setMusic(&music);
+    form.setUi(&ui);
+    ui.setEditing(titled("One"));
+    form.setGenre(QStringLiteral("Ambient"));
+    form.save();
+    form.close();
+    EXPECT_FALSE(form.isSaving());
+    ui.setEditing(titled("Two"));
+    ASSERT_TRUE(pumpUntil([&] { return titled("One").genre == "Ambient" && music.busyTracks().empty(); },
+                          std::chrono::seconds(60)));
+    ASSERT_TRUE(ui.editing().has_value()) << "the other track's sheet stays open";
+    EXPECT_EQ(ui.editing()->title, "Two");
+    EXPECT_FALSE(form.isSaving());
 }
 
 TEST_F(Forms, SmartEditorLoadsPreviewsAndSaves) {

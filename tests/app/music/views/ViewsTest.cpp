@@ -748,8 +748,8 @@ TEST_F(MusicViews, TagEditorOffersNoCoverForFilesThatHoldNoneAndSavesTheTyping) 
         click(find(find(overlay, QStringLiteral("tagGenre")), QStringLiteral("fieldInput")));
         typeText(QStringLiteral("Chillout"));
         click(find(overlay, QStringLiteral("tagSave")));
-        EXPECT_FALSE(ui->music()->editing().has_value()) << "saved, the sheet closes";
         ASSERT_TRUE(pumpUntil([&] { return music.busyTracks().empty(); }, 30s));
+        EXPECT_FALSE(ui->music()->editing().has_value()) << "saved, the sheet closes";
         EXPECT_EQ(probedGenre(path), "Chillout") << "the genre is in the file";
         if (std::string_view(format) != "aac") { // the library reads no tags of ADTS files
             EXPECT_EQ(stored().genre, "Chillout");

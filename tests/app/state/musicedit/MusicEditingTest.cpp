@@ -270,10 +270,15 @@ TEST_F(Editing, AnEditRewritesTheFileKeepsTheHistoryAndFollowsInPlaylists) {
     Changes changes;
     changes.title = "New";
     changes.artist = "New Artist";
+    std::optional<MusicModel::EditOutcome> outcome;
     await([&](auto done) {
-        model->edit(before, changes, done);
+        model->edit(before, changes, [&outcome, done](MusicModel::EditOutcome ended) {
+            outcome = ended;
+            done();
+        });
         EXPECT_EQ(model->busyTracks(), std::set<std::string>{file.string()});
     });
+    EXPECT_EQ(outcome, MusicModel::EditOutcome::written);
 
     const auto tags = engine::readTags(file);
     ASSERT_TRUE(tags);
@@ -323,8 +328,15 @@ TEST_F(Editing, AFailedEditChangesNothingAndSaysWhy) {
         const auto playlists = model->playlists();
         Changes changes;
         changes.title = "Never";
-        await([&](auto done) { model->edit(before, changes, done); });
+        std::optional<MusicModel::EditOutcome> outcome;
+        await([&](auto done) {
+            model->edit(before, changes, [&outcome, done](MusicModel::EditOutcome ended) {
+                outcome = ended;
+                done();
+            });
+        });
 
+        EXPECT_EQ(outcome, MusicModel::EditOutcome::failed);
         ASSERT_EQ(toasts.size(), 1u);
         EXPECT_EQ(toasts[0].first, Toast::Style::error);
         EXPECT_FALSE(toasts[0].second.empty());

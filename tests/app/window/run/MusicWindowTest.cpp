@@ -8,6 +8,7 @@
 #include "shell/ShellCommands.hpp"
 #include "stage/StageClock.hpp"
 #include "state/MusicUI.hpp"
+#include "support/StagedCopy.hpp"
 #include "support/StreamServer.hpp"
 
 using namespace ZintraRadio;
@@ -656,4 +657,87 @@ TEST_F(MusicWindow, PicturesOfTheMusicModuleAndTheStationGrid) {
     }
     setWindowWidth(1400);
     music.deletePlaylist(music.playlists().back());
+}
+
+// Edit Tags on a file whose folder takes no new file: the refusal comes while the file is
+// written, after Save. The toast says why and the sheet stays open with what was typed; once the
+// folder takes files again, Save writes it and the sheet closes.
+TEST_F(MusicWindow, ASaveRefusedWhileWritingKeepsTheSheetAndTheTyping) {
+    // Root would write into a read-only folder all the same.
+    ZINTRA_NEEDS_STAGE(ZazidEvoz::testkit::Stage::permissionsBind);
+    start();
+    auto& music = *model->music();
+    const fs::path locked = run->folders.library / "Locked";
+    fs::create_directories(locked);
+    const fs::path file = locked / "Aardvark Hymn.mp3";
+    fs::copy_file(songFile({"Aardvark Hymn", "Juniper", "", "Indie", ""}), file);
+    const auto stored = [&]() -> std::optional<ZazidEvoz::Track> {
+        return music.track(ZazidEvoz::platform::fileURLFromPath(file.string()));
+    };
+    ASSERT_TRUE(pumpUntil([&] { return stored().has_value(); }, 30s)) << "the watcher finds the file";
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const struct Unlock {
+        fs::path folder;
+        ~Unlock() { fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add); }
+    } unlock{locked};
+    std::vector<Toast> errors;
+    const QMetaObject::Connection toasts = QObject::connect(model, &AppModel::toastChanged, [&] {
+        if (model->toast() && model->toast()->style == Toast::Style::error)
+            errors.push_back(*model->toast());
+    });
+
+    show("music");
+    ui->music()->close();
+    ui->music()->setTabName(QStringLiteral("tracks"));
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            row = QmlKit::firstBelow(window().contentItem(), [&](const QQuickItem& item) {
+                return item.objectName().startsWith(QLatin1String("trackRow")) &&
+                       item.property("path").toString().toStdString() == file.string() && isOnScreen(item);
+            });
+            return row != nullptr;
+        },
+        20s));
+    click(row, {150, row->height() / 2}, Qt::RightButton);
+    click("menuEditTags");
+    QQuickItem* genre = shown("tagGenre");
+    ASSERT_NE(genre, nullptr) << "the tag editor opens";
+    QQuickItem* sheetItem = genre;
+    while (sheetItem != nullptr && !isA(*sheetItem, "QQuickPopupItem"))
+        sheetItem = sheetItem->parentItem();
+    ASSERT_NE(sheetItem, nullptr);
+    QObject* sheet = sheetItem->parent(); // the sheet's pop-up
+    ASSERT_EQ(sheet->objectName(), QStringLiteral("tagEditorSheet"));
+    ASSERT_TRUE(pumpUntil([&] { return sheet->property("opened").toBool(); }, 10s));
+    window().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    click(genre);
+    QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
+    typeText(QStringLiteral("Chillout"));
+    ASSERT_EQ(genre->property("text").toString(), QStringLiteral("Chillout"));
+
+    click("tagSave");
+    ASSERT_TRUE(pumpUntil([&] { return !errors.empty() && music.busyTracks().empty(); }, 60s))
+        << "an error toast once the write has failed";
+    EXPECT_NE(errors.front().text.find("Permission denied"), std::string::npos) << errors.front().text;
+    EXPECT_TRUE(ui->music()->editing().has_value()) << "the sheet stays open";
+    EXPECT_TRUE(sheet->property("opened").toBool()) << "and on screen";
+    EXPECT_EQ(genre->property("text").toString(), QStringLiteral("Chillout")) << "with the typing";
+    EXPECT_EQ(stored()->genre, "Indie");
+    EXPECT_EQ(run->folders.store().readTrack(file, {}).genre, "Indie") << "the file is as it was";
+    QQuickItem* toast = shown("toastText");
+    ASSERT_NE(toast, nullptr) << "the toast shows over the sheet";
+    pumpFor(400ms); // the toast's entrance, for the picture
+    run->grab("windowrun-tag-save-refused.png");
+
+    fs::permissions(locked, fs::perms::owner_all, fs::perm_options::add);
+    click("tagSave");
+    ASSERT_TRUE(pumpUntil([&] { return !ui->music()->editing().has_value(); }, 60s))
+        << "the sheet closes once the file is written";
+    EXPECT_EQ(stored()->genre, "Chillout") << "the library had the file's new genre when it closed";
+    EXPECT_EQ(run->folders.store().readTrack(file, {}).genre, "Chillout");
+    EXPECT_EQ(errors.size(), 1u);
+    QObject::disconnect(toasts);
 }
