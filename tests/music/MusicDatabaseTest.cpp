@@ -6,10 +6,12 @@
 #include "support/Sandbox.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sqlite3.h>
 #include <thread>
 
 namespace ZazidEvoz {
@@ -348,8 +350,9 @@ TEST_F(MusicDatabaseTest, MovesTracksOfMovedFilesAndFoldersWithEverythingTheUser
     rated.lastPlayed = dateFromSecondsSince1970(1'710'000'000.5);
     rated.fileSize = 1234;
     Track second = makeTrack("/m/Jazz Night/CD 2/02 Green.mp3", "Green");
-    Track sibling = makeTrack("/m/Jazz Night Live/03 Red.mp3", "Red");   // a name that only begins alike
-    Track patterned = makeTrack("/m/100%_Ärger/04 Weiß.mp3", "Weiß"); // LIKE's wildcards, and more bytes than letters
+    Track sibling = makeTrack("/m/Jazz Night Live/03 Red.mp3", "Red"); // a name that only begins alike
+    Track patterned =
+        makeTrack("/m/100%_Ärger/04 Weiß.mp3", "Weiß"); // LIKE's wildcards, and more bytes than letters
     Track replaced = makeTrack("/m/single.mp3", "Replaced");
     Track moving = makeTrack("/m/loose.mp3", "Loose");
     moving.rating = 3;
@@ -362,16 +365,19 @@ TEST_F(MusicDatabaseTest, MovesTracksOfMovedFilesAndFoldersWithEverythingTheUser
               4);
 
     auto stored = database->allTracks();
-    EXPECT_EQ(sortedPaths(stored),
-              (std::vector<std::string>{"/m/Jazz Night (2024 Remaster)/01 Blue.mp3",
-                                        "/m/Jazz Night (2024 Remaster)/CD 2/02 Green.mp3",
-                                        "/m/Jazz Night Live/03 Red.mp3", "/m/single.mp3", "/m/Ärger/04 Weiß.mp3"}));
+    EXPECT_EQ(
+        sortedPaths(stored),
+        (std::vector<std::string>{"/m/Jazz Night (2024 Remaster)/01 Blue.mp3",
+                                  "/m/Jazz Night (2024 Remaster)/CD 2/02 Green.mp3",
+                                  "/m/Jazz Night Live/03 Red.mp3", "/m/single.mp3", "/m/Ärger/04 Weiß.mp3"}));
     Track expected = rated;
     expected.path = "/m/Jazz Night (2024 Remaster)/01 Blue.mp3";
-    auto movedRated = std::find_if(stored.begin(), stored.end(), [&](const Track& t) { return t.path == expected.path; });
+    auto movedRated =
+        std::find_if(stored.begin(), stored.end(), [&](const Track& t) { return t.path == expected.path; });
     ASSERT_NE(movedRated, stored.end());
     EXPECT_EQ(*movedRated, expected) << "every other column stays";
-    auto atSingle = std::find_if(stored.begin(), stored.end(), [](const Track& t) { return t.path == "/m/single.mp3"; });
+    auto atSingle =
+        std::find_if(stored.begin(), stored.end(), [](const Track& t) { return t.path == "/m/single.mp3"; });
     ASSERT_NE(atSingle, stored.end());
     EXPECT_EQ(atSingle->title, "Loose") << "the moved file took the place of the one it replaced";
     EXPECT_EQ(atSingle->rating, 3);
@@ -566,6 +572,92 @@ TEST(MusicDatabaseBudget, ASearchOverItsBudgetEndsAndTheConnectionServesOn) {
     EXPECT_EQ(hurried.count(), 301);
     EXPECT_EQ(hurried.fileStamps().size(), 301u);
     EXPECT_TRUE(hurried.search("song", 1000).empty());
+}
+
+// The disk of a file just written on a busy machine: once armed, the next read of a file by
+// SQLite waits `stall` before it reads, on whatever thread asked. It stands in for the reads
+// of SQLite's unix file layer, which lets a program replace the system calls it makes.
+namespace slowdisk {
+
+using PositionedRead = ssize_t (*)(int, void*, size_t, off_t);
+std::chrono::milliseconds stall{};
+std::atomic<bool> armed{false};
+std::atomic<bool> stalled{false};
+// The real calls, by name; a name this SQLite does not use stays as it is.
+const char* const names[] = {"pread", "pread64"};
+sqlite3_syscall_ptr real[std::size(names)] = {};
+
+template <std::size_t index> ssize_t slowRead(int fd, void* buffer, size_t size, off_t offset) {
+    if (armed.exchange(false)) {
+        std::this_thread::sleep_for(stall);
+        stalled = true;
+    }
+    return reinterpret_cast<PositionedRead>(real[index])(fd, buffer, size, offset);
+}
+const sqlite3_syscall_ptr slow[std::size(names)] = {reinterpret_cast<sqlite3_syscall_ptr>(&slowRead<0>),
+                                                    reinterpret_cast<sqlite3_syscall_ptr>(&slowRead<1>)};
+
+} // namespace slowdisk
+
+class SlowDisk {
+public:
+    explicit SlowDisk(std::chrono::milliseconds stall) {
+        slowdisk::stall = stall;
+        for (std::size_t index = 0; index < std::size(slowdisk::names); ++index) {
+            slowdisk::real[index] = vfs()->xGetSystemCall(vfs(), slowdisk::names[index]);
+            if (slowdisk::real[index])
+                vfs()->xSetSystemCall(vfs(), slowdisk::names[index], slowdisk::slow[index]);
+        }
+    }
+    ~SlowDisk() {
+        slowdisk::armed = false;
+        for (std::size_t index = 0; index < std::size(slowdisk::names); ++index)
+            if (slowdisk::real[index])
+                vfs()->xSetSystemCall(vfs(), slowdisk::names[index], slowdisk::real[index]);
+    }
+    SlowDisk(const SlowDisk&) = delete;
+    SlowDisk& operator=(const SlowDisk&) = delete;
+
+    void armForNextRead() {
+        slowdisk::stalled = false;
+        slowdisk::armed = true;
+    }
+    bool stalledARead() const { return slowdisk::stalled; }
+
+private:
+    static sqlite3_vfs* vfs() { return sqlite3_vfs_find(nullptr); }
+};
+
+// As the lyrics benchmark met it on a busy machine: the database is built, then opened anew and
+// searched, and the first pages the search reads come late. The search's own work is small:
+// waiting for the disk (or for a processor) is no reason to cut it short and answer "no hits".
+TEST(MusicDatabaseBudget, AFreshlyBuiltDatabaseIsSearchedWholeThoughItsDiskIsSlow) {
+    fs::path file = makeTemporaryFolder("slowdisk") / "music.sqlite";
+    {
+        MusicDatabase database(file);
+        std::vector<Track> tracks;
+        for (int index = 0; index < 300; ++index)
+            tracks.push_back(makeTrack("/m/" + std::to_string(index) + ".mp3",
+                                       "Moon " + std::to_string(index), "Artist " + std::to_string(index)));
+        ASSERT_TRUE(database.upsert(tracks));
+        for (const Track& track : tracks)
+            ASSERT_TRUE(database.saveLyrics(
+                track.artist, track.title,
+                SongLyrics{track.artist, track.title, {}, "words of " + track.title, false, 0}, "LRCLIB"));
+    }
+    SlowDisk disk(MusicDatabase::standardSearchBudget);
+    {
+        MusicDatabase database(file);
+        disk.armForNextRead();
+        EXPECT_EQ(database.searchLyrics("words moon", 50).size(), 50u);
+        EXPECT_TRUE(disk.stalledARead()) << "the search read no page: nothing was staged";
+    }
+    {
+        MusicDatabase database(file);
+        disk.armForNextRead();
+        EXPECT_EQ(database.search("moon", 50).size(), 50u);
+        EXPECT_TRUE(disk.stalledARead()) << "the search read no page: nothing was staged";
+    }
 }
 
 TEST_F(MusicDatabaseTest, ReadsFallBackWhenTheTablesAreGone) {

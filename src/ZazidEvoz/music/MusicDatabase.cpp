@@ -2,6 +2,7 @@
 
 #include "ZazidEvoz/core/MediaFolders.hpp"
 #include "ZazidEvoz/platform/Text.hpp"
+#include "ZazidEvoz/platform/Threads.hpp"
 
 #include <cstdio>
 #include <fmt/format.h>
@@ -130,13 +131,15 @@ double seconds(Date date) {
     return json::finiteOrZero(platform::secondsSince1970(date));
 }
 
-// While it lives, the statements of the connection are interrupted once `budget` has passed:
-// they end as if their rows had run out. SQLite asks between steps of its program, so the
-// clock is read about once per thousand of them.
+// While it lives, the statements of the connection are interrupted once the calling thread has
+// spent `budget` of processor time on them: they end as if their rows had run out. Only the
+// work counts, so a search on a busy machine, or one whose first pages come late from the
+// disk, is not cut short for the time it waited. SQLite asks between steps of its program, on
+// the thread that steps, so the clock is read about once per thousand of them.
 class TimeBudget {
 public:
     TimeBudget(sqlite3* db, std::chrono::milliseconds budget)
-        : db_(db), deadline_(std::chrono::steady_clock::now() + budget) {
+        : db_(db), deadline_(platform::currentThreadProcessorTime() + budget) {
         sqlite3_progress_handler(db_, 1000, &TimeBudget::expired, this);
     }
     ~TimeBudget() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
@@ -145,11 +148,11 @@ public:
 
 private:
     static int expired(void* budget) {
-        return std::chrono::steady_clock::now() >= static_cast<TimeBudget*>(budget)->deadline_ ? 1 : 0;
+        return platform::currentThreadProcessorTime() >= static_cast<TimeBudget*>(budget)->deadline_ ? 1 : 0;
     }
 
     sqlite3* db_;
-    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::nanoseconds deadline_; // of the thread's processor time
 };
 
 } // namespace
@@ -428,7 +431,8 @@ void MusicDatabase::foldStoredIndexTexts() {
                   });
     inTransaction([&] {
         for (const Row& row : unfolded)
-            run("UPDATE tracks_fts SET title = ?, artist = ?, album = ?, genre = ?, filename = ? WHERE rowid = ?",
+            run("UPDATE tracks_fts SET title = ?, artist = ?, album = ?, genre = ?, filename = ? "
+                "WHERE rowid = ?",
                 {row.texts[0], row.texts[1], row.texts[2], row.texts[3], row.texts[4], row.rowid});
         run("INSERT INTO meta(key, value) VALUES(?, '1')", {std::string(foldedIndexMarker)});
     });
@@ -627,8 +631,9 @@ std::optional<std::int64_t> MusicDatabase::moveTracks(const std::vector<PathMove
                     // The file itself and what lies inside it as a folder; compared as text, so
                     // no character of a path acts as a pattern.
                     const std::string inside = move.from + "/";
-                    const auto tracks = query(allTracksSQL + " WHERE path = ? OR substr(path, 1, length(?)) = ?",
-                                              {move.from, inside, inside});
+                    const auto tracks =
+                        query(allTracksSQL + " WHERE path = ? OR substr(path, 1, length(?)) = ?",
+                              {move.from, inside, inside});
                     for (Track track : tracks) {
                         auto target = movedPath(track.path, {move});
                         if (!target)

@@ -5,8 +5,9 @@
 // runs there, submitted synchronously from the caller's thread, and is prepared once and kept
 // for the life of the connection. Only opening throws; every data operation absorbs its own
 // failures: a read returns an empty or default result, a write says whether it happened, and a
-// bulk write is one IMMEDIATE transaction that is rolled back whole on failure. A search runs within a time
-// budget, so no query text can hold the queue for long.
+// bulk write is one IMMEDIATE transaction that is rolled back whole on failure. A search runs
+// within a budget of processor time, so no query text can hold the queue for long, while a busy
+// machine or a slow disk does not cut an ordinary search short.
 #pragma once
 
 #include "MusicLibrary.hpp"
@@ -56,7 +57,8 @@ public:
         double duration = 0;   // seconds; 0 when the file's length could not be read
     };
 
-    // How long one search may run on the queue before it is cut short.
+    // How much processor time one search may use on the queue before it is cut short; time
+    // spent waiting (for a processor, for the disk) does not count.
     static constexpr std::chrono::milliseconds standardSearchBudget{250};
     // A search text is read up to this many bytes and this many different words.
     static constexpr std::size_t maximumSearchTextBytes = 512;
@@ -200,7 +202,7 @@ private:
                        const std::function<void(sqlite3_stmt*)>& body);
     void run(std::string_view sql, const Bindings& bindings);
     void inTransaction(const std::function<void()>& body);
-    // Runs `body`, whose statements end early once the search budget has passed.
+    // Runs `body`, whose statements end early once they have used up the search budget.
     void withinSearchBudget(const std::function<void()>& body);
     [[noreturn]] void throwLastError();
 

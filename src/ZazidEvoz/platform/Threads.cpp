@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <string>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace ZazidEvoz::platform {
@@ -14,6 +15,12 @@ namespace ZazidEvoz::platform {
 void setCurrentThreadName(std::string_view name) {
     std::string shortName = text::bytePrefixOnCharacterBoundary(name, 15);
     ::pthread_setname_np(::pthread_self(), shortName.c_str());
+}
+
+std::chrono::nanoseconds currentThreadProcessorTime() {
+    struct timespec used {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
 Poster PostQueue::poster() {

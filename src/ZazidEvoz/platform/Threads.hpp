@@ -23,6 +23,10 @@ namespace ZazidEvoz::platform {
 // two kinds of thread look alike in top, ps or a debugger.
 void setCurrentThreadName(std::string_view name);
 
+// The processor time the calling thread has used so far. It stands still while the thread
+// waits: for a processor on a busy machine, for the disk, for a lock.
+std::chrono::nanoseconds currentThreadProcessorTime();
+
 // Hands work to the main thread. The application installs a Qt-queued poster; tests use PostQueue.
 using Poster = std::function<void(std::function<void()>)>;
 
