@@ -2,7 +2,6 @@
 
 #include "ZazidEvoz/platform/Text.hpp"
 #include "ZazidEvoz/playback/AudioEngine.hpp"
-#include "state/MusicUI.hpp"
 #include "state/AppModel.hpp"
 #include "state/MusicModel.hpp"
 #include "state/MusicUI.hpp"
@@ -39,7 +38,8 @@ std::optional<double> hookDelay(std::string_view text) {
 }
 
 std::optional<double> hookPeriod(std::string_view text) {
-    if (auto seconds = hookNumber(text))
+    // No period at all is no cycle: a script that writes 0 or less has not asked for one.
+    if (auto seconds = hookNumber(text); seconds && *seconds > 0)
         return std::clamp(*seconds, shortestHookPeriod, longestHookDelay);
     return std::nullopt;
 }

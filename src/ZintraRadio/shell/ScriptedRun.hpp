@@ -19,7 +19,8 @@ class UIState;
 std::optional<double> hookNumber(std::string_view text);
 // A delay in seconds, clamped to 0 ... 24 h.
 std::optional<double> hookDelay(std::string_view text);
-// A repeating period in seconds: at least 0.05 s (a smaller one would spin), at most 24 h.
+// A repeating period in seconds: at least 0.05 s (a smaller one would spin), at most 24 h;
+// nothing for 0 or less.
 std::optional<double> hookPeriod(std::string_view text);
 
 inline constexpr double longestHookDelay = 24.0 * 3600.0;

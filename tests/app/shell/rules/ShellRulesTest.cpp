@@ -166,7 +166,8 @@ TEST(HookValues, OnlyFiniteNumbersAndBoundedDelaysAndPeriods) {
         double number, delay, period;
     } cases[] = {
         {"0.5", 0.5, 0.5, 0.5},        {"2", 2, 2, 2},
-        {"-3", -3, 0, 0.05},           {"0", 0, 0, 0.05},
+        {"-3", -3, 0, none},           {"0", 0, 0, none},
+        {"-0.001", -0.001, 0, none},   {"-1e400", none, none, none},
         {"0.001", 0.001, 0.001, 0.05}, {"1e9", 1e9, 86400, 86400},
         {"1e400", none, none, none},   {"nan", none, none, none},
         {"inf", none, none, none},     {"-inf", none, none, none},

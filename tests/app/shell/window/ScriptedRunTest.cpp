@@ -136,7 +136,7 @@ TEST(ScriptedRun, HostileValuesChangeNothing) {
     hook("MODE", "Warp");
     hook("AUTOPLAY", "");
     hook("RECORD", "1e400");
-    hook("MODE_CYCLE", "-3"); // would spin without the shortest period
+    hook("MODE_CYCLE", "0"); // no period: no cycle
     ShellFixture& shell = ShellFixture::get();
     ASSERT_NE(shell.window, nullptr);
     AppModel& model = AppRuntime::model();
@@ -153,9 +153,9 @@ TEST(ScriptedRun, HostileValuesChangeNothing) {
         QObject::connect(&AppRuntime::ui(), &UIState::modeChangedChanged, &model, [&] { ++switches; });
     runWindowHooks(model, AppRuntime::ui(), {});
     pumpFor(1s);
-    // Every 50 ms at most: the window stays responsive and the mode still moves on.
-    EXPECT_GT(switches, 3);
-    EXPECT_LE(switches, 25);
+    // A cycle with no period would switch as often as the timer runs and overwrite the mode.
+    EXPECT_EQ(switches, 0);
+    EXPECT_EQ(model.visualizerMode(), mode);
     QObject::disconnect(counting);
     EXPECT_FALSE(model.isRecording());
     EXPECT_FALSE(model.toast());
