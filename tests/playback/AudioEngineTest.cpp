@@ -1,6 +1,7 @@
 #include "ZazidEvoz/playback/AudioEngine.hpp"
 
 #include "EngineTestKit.hpp"
+#include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "support/Sandbox.hpp"
 #include "support/StreamServer.hpp"
 
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace ZazidEvoz;
 using namespace ZazidEvoz::testkit;
@@ -447,6 +449,73 @@ esac
     });
     EXPECT_LT(playing - events.begin(), heard - events.begin())
         << "the title was reported heard before any of its run's audio could play";
+}
+
+// Holds the first thread that passes a test point until the test lets it go; later ones pass.
+class HeldPassage {
+public:
+    explicit HeldPassage(platform::TestPoint point) {
+        platform::FaultInjection::onPassing(point, [this] {
+            std::unique_lock lock(mutex_);
+            if (std::exchange(taken_, true))
+                return;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return released_; });
+        });
+    }
+    ~HeldPassage() {
+        release();
+        platform::FaultInjection::reset();
+    }
+    bool isHeld() const {
+        std::lock_guard lock(mutex_);
+        return taken_ && !released_;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool taken_ = false, released_ = false;
+};
+
+// A pause, stop or play retires the running play and clears the ring while its pump may be
+// about to put a piece of audio into it. The test point holds the pump right there until the
+// play is retired; the retired pump must then put nothing into the cleared ring.
+TEST(AudioEngine, ARetiredPlayPutsNoAudioIntoTheClearedRing) {
+    StreamServer server;
+    server.addStream("/radio", icyStream());
+    server.start();
+    for (const std::string retire : {"pause", "stop"}) {
+        SCOPED_TRACE(retire);
+        EngineHarness harness;
+        AudioEngine& engine = harness.engine();
+        engine.play({server.url("/radio"), std::nullopt, true});
+        ASSERT_TRUE(harness.waitForState(Kind::playing));
+        const auto decoders = childProcesses();
+        ASSERT_EQ(decoders.size(), 1u);
+
+        HeldPassage held(platform::TestPoint::RingWrite);
+        ASSERT_TRUE(harness.waitFor([&] { return held.isHeld(); }));
+        if (retire == "pause")
+            engine.pause();
+        else
+            engine.stop();
+        ASSERT_EQ(engine.bufferedSamples(), 0u);
+        held.release();
+        // Its decoder is reaped once the retired pump has ended.
+        ASSERT_TRUE(harness.waitFor([&] {
+            auto children = childProcesses();
+            return std::find(children.begin(), children.end(), decoders.front()) == children.end();
+        }));
+        EXPECT_EQ(engine.bufferedSamples(), 0u) << "the retired play's audio waits to be heard";
+    }
 }
 
 TEST(AudioEngine, UnreachableStreamFailsAfterSixAttempts) {

@@ -1,4 +1,5 @@
 #include "ZazidEvoz/playback/SampleRing.hpp"
+
 #include "ZazidEvoz/playback/ScopeBuffer.hpp"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,20 @@ TEST(SampleRing, ReadAndWriteAcrossTheEnd) {
     ring.write(first.data(), 4);
     ring.clear();
     EXPECT_EQ(ring.count(), 0u);
+}
+
+TEST(SampleRing, TakesTheWritesOfThePlayItWasClearedForAlone) {
+    SampleRing ring(100);
+    auto samples = counting(10);
+    ring.clear(3);
+    EXPECT_EQ(ring.write(samples.data(), 10, 3), 10u);
+    EXPECT_EQ(ring.write(samples.data(), 10, 2), std::nullopt); // a retired play
+    ring.clear(5);
+    EXPECT_EQ(ring.count(), 0u);
+    EXPECT_EQ(ring.write(samples.data(), 10, 3), std::nullopt);
+    ring.clear(4); // a late clear for an older play forgets, and stays with the newer one
+    EXPECT_EQ(ring.write(samples.data(), 10, 4), std::nullopt);
+    EXPECT_EQ(ring.write(samples.data(), 10, 5), 10u);
 }
 
 TEST(ScopeBuffer, LatestKeepsTheNewestFramesInOrder) {

@@ -1,19 +1,31 @@
 // Makes the Nth call of an operating-system seam fail, so tests can reach error paths
-// (starting a child process, an HTTP request, an atomic file write).
+// (starting a child process, an HTTP request, an atomic file write), and lets a test step in
+// where a thread passes a test point, so it can stage how threads interleave without sleeps.
 #pragma once
+
+#include <functional>
 
 namespace ZazidEvoz::platform {
 
 enum class Seam { ProcessStart, HttpRequest, AtomicWrite };
 
+// RingWrite: a decoder thread is about to put a piece of audio into the sample ring.
+enum class TestPoint { RingWrite };
+
 namespace FaultInjection {
 
 // The nth call through `seam` from now on fails (1 = the next one); 0 disarms.
 void failNth(Seam seam, int nth);
-// Disarms every seam.
+// Disarms every seam and every test point.
 void reset();
 // Called by the seam itself: counts the call and tells whether it must fail.
 bool shouldFail(Seam seam);
+
+// `action` runs on every thread that passes `point` from now on, until it is replaced; an
+// empty one disarms. It runs with no lock of the caller held.
+void onPassing(TestPoint point, std::function<void()> action);
+// Called at the point itself; costs one atomic load while nothing is armed.
+void pass(TestPoint point);
 
 } // namespace FaultInjection
 } // namespace ZazidEvoz::platform

@@ -3,6 +3,7 @@
 #include "StreamMetadata.hpp"
 #include "ZazidEvoz/core/ToolLocator.hpp"
 #include "ZazidEvoz/core/UserAgent.hpp"
+#include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "ZazidEvoz/platform/FileURL.hpp"
 #include "ZazidEvoz/platform/HttpClient.hpp"
 #include "ZazidEvoz/platform/Text.hpp"
@@ -341,13 +342,14 @@ std::uint64_t AudioEngine::retireCurrentPlayback() {
         run.requestStop();
     retireFinishedRuns();
     killProcesses();
-    ring_.clear();
+    ring_.clear(generation);
     analyzer_.reset();
     return generation;
 }
 
 void AudioEngine::pause() {
     bool live;
+    std::uint64_t generation;
     {
         std::lock_guard guard(lock_);
         if (currentState_.kind != PlaybackState::Kind::playing &&
@@ -363,13 +365,14 @@ void AudioEngine::pause() {
             primed_ = draining_ = false;
             pendingTitles_.clear();
         }
+        generation = generation_;
     }
     if (live) {
         for (auto& run : runs_)
             run.requestStop();
         retireFinishedRuns();
         killProcesses();
-        ring_.clear();
+        ring_.clear(generation);
         restartOnResume_ = true;
     }
     output_.pause();
@@ -459,7 +462,7 @@ void AudioEngine::fail(std::uint64_t generation, const std::string& message) {
         pendingTitles_.clear();
     }
     killProcesses();
-    ring_.clear();
+    ring_.clear(generation + 1);
     setState(PlaybackState::failed(message));
 }
 
@@ -546,7 +549,14 @@ bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log,
             while (remaining > 0) {
                 if (!(current = isCurrent(generation)))
                     break;
-                std::size_t stored = ring_.write(samples, remaining);
+                platform::FaultInjection::pass(platform::TestPoint::RingWrite);
+                // A pause, play or stop may retire this play right after that look: the ring
+                // refuses the audio of a play it was not cleared for, in the same step as it
+                // stores it.
+                const auto written = ring_.write(samples, remaining, generation);
+                if (!(current = written.has_value()))
+                    break;
+                const std::size_t stored = *written;
                 if (stored == 0) {
                     reportTitles(generation, pumpedFrames, remaining);
                     rest(); // full: 2 s ahead, or paused

@@ -29,8 +29,10 @@ std::size_t SampleRing::read(std::size_t frames, float* left, float* right) {
     return n;
 }
 
-std::size_t SampleRing::write(const float* samples, std::size_t offered) {
+std::optional<std::size_t> SampleRing::write(const float* samples, std::size_t offered, std::uint64_t play) {
     std::lock_guard writers(writerLock_);
+    if (play != play_)
+        return std::nullopt;
     const std::uint64_t to = writePosition_.load(std::memory_order_relaxed);
     const std::uint64_t held = to - readPosition_.load(std::memory_order_acquire);
     // Whole frames only, so a frame never straddles the end of the storage.
@@ -55,7 +57,10 @@ std::size_t SampleRing::count() const {
     return static_cast<std::size_t>(std::min<std::uint64_t>(written - read, capacity_));
 }
 
-void SampleRing::clear() {
+void SampleRing::clear(std::uint64_t play) {
+    // Under the writers' lock: a write that passed its check is stored before this forgets it.
+    std::lock_guard writers(writerLock_);
+    play_ = std::max(play_, play);
     const std::uint64_t written = writePosition_.load(std::memory_order_acquire);
     std::uint64_t read = readPosition_.load(std::memory_order_relaxed);
     // Never backwards: the reader or another clear may have gone further meanwhile.

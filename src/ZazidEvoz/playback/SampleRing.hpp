@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace ZazidEvoz {
@@ -21,14 +22,18 @@ public:
     // The reader: takes up to `frames` frames into the two channel arrays; returns the frames
     // delivered. A clear() that comes while it copies wins: then nothing is delivered.
     std::size_t read(std::size_t frames, float* left, float* right);
-    // Stores as many of `count` samples as fit; returns how many were stored. Writers queue
-    // behind one another (the pumps of an old and a new play may overlap for a moment), never
-    // behind the reader.
-    std::size_t write(const float* samples, std::size_t count);
+    // Stores as many of `count` samples of the play numbered `play` as fit; returns how many
+    // were stored, or nothing when the ring has been cleared for another play: the check and
+    // the store are one step, so a retired play never puts its audio into a ring cleared for
+    // the next. Writers queue behind one another (the pumps of an old and a new play may
+    // overlap for a moment), never behind the reader.
+    std::optional<std::size_t> write(const float* samples, std::size_t count, std::uint64_t play = 0);
     std::size_t count() const;
     std::size_t capacity() const { return capacity_; }
-    // Forgets what is held, from any thread; the stored samples are not zeroed.
-    void clear();
+    // Forgets what is held and takes the writes of `play` alone from now on (plays are numbered
+    // upwards: a clear for an older one forgets but does not go back to it). Not on the output
+    // thread: it queues behind a writer. The stored samples are not zeroed.
+    void clear(std::uint64_t play = 0);
 
 private:
     const std::size_t capacity_;
@@ -39,6 +44,7 @@ private:
     std::atomic<std::uint64_t> readPosition_{0};
     std::atomic<std::uint64_t> writePosition_{0};
     std::mutex writerLock_;
+    std::uint64_t play_ = 0; // guarded by writerLock_: the play whose writes are taken
 };
 
 } // namespace ZazidEvoz
