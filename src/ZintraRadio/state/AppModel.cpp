@@ -108,7 +108,9 @@ AppModel::AppModel(Options options, QObject* parent)
         options.directoryMirrors ? *options.directoryMirrors : directoryMirrors());
     youtube_ = std::make_shared<ZazidEvoz::YouTubeService>();
     store_ = std::make_unique<ZazidEvoz::LibraryStore>(libraryFolder(options.supportFolder));
-    icy_ = std::make_unique<ZazidEvoz::IcyMetadataPoller>(makeMainThreadPoster(this));
+    icy_ = std::make_unique<ZazidEvoz::IcyMetadataPoller>(
+        makeMainThreadPoster(this),
+        options.titlePollPauses ? options.titlePollPauses : ZazidEvoz::platform::systemSleeper());
     mpris_ = std::make_unique<Mpris>();
 
     hasFFmpeg_ = ZazidEvoz::ToolLocator::isAvailable(Tool::ffmpeg);

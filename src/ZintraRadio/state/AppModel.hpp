@@ -50,6 +50,9 @@ namespace ZazidEvoz {
 class AudioEngine;
 class IcyMetadataPoller;
 class YouTubeService;
+namespace platform {
+class Sleeper;
+}
 } // namespace ZazidEvoz
 
 namespace ZintraRadio {
@@ -155,6 +158,8 @@ public:
         bool sessionBus = true;
         // The players of watched videos (tests play without picture and sound).
         VideoPlayer::Options video;
+        // The title poller's pauses between its connections; none: real time.
+        std::shared_ptr<ZazidEvoz::platform::Sleeper> titlePollPauses;
     };
 
     explicit AppModel(Options options, QObject* parent = nullptr);

@@ -109,15 +109,23 @@ void AppModel::handle(const ZazidEvoz::EngineEvent& event) {
         [this](const auto& value) {
             using T = std::decay_t<decltype(value)>;
             if constexpr (std::is_same_v<T, Events::State>) {
-                // A live station that resumes starts again at live: the poller's titles of the
-                // pause were not taken, so it starts again too.
+                // Nothing is heard while a station is paused, so the poller does not connect
+                // to it then; a station that resumes starts again at live, and the poller with it.
+                const bool radio = current_ && current_->kind == MediaKind::radio;
+                const bool paused = state_.kind != PlaybackState::Kind::paused &&
+                                    value.state.kind == PlaybackState::Kind::paused;
                 const bool resumed = state_.kind == PlaybackState::Kind::paused &&
-                                     value.state.kind == PlaybackState::Kind::buffering;
+                                     (value.state.kind == PlaybackState::Kind::buffering ||
+                                      value.state.kind == PlaybackState::Kind::playing);
                 std::optional<std::string> reason;
                 if (value.state.kind == PlaybackState::Kind::failed)
                     reason = startFailure(value.state.message);
                 setState(reason ? PlaybackState::failed(*reason) : value.state);
-                if (resumed && current_ && current_->kind == MediaKind::radio) {
+                if (paused && radio) {
+                    icy_->stop();
+                    heldPolledTitle_.reset();
+                }
+                if (resumed && radio) {
                     heldPolledTitle_.reset();
                     startPolling(current_->url);
                 }

@@ -9,8 +9,10 @@
 #include "support/Tones.hpp"
 #include "system/Mpris.hpp"
 
+#include <condition_variable>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <mutex>
 
 using namespace ZintraRadio;
 using namespace ZintraRadio::testkit;
@@ -53,6 +55,43 @@ Station fileStation(const std::string& name, double seconds) {
     station.duration = static_cast<std::int64_t>(seconds);
     return station;
 }
+
+// The title poller's pauses: each holds until the test lets the waiting ones go; a stop ends
+// one at once.
+class PollPauses final : public ZazidEvoz::platform::Sleeper {
+public:
+    bool sleepFor(std::chrono::milliseconds, std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        const int ticket = releases_;
+        ++entered_;
+        if (changed_.wait(lock, stop, [&] { return releases_ > ticket; }))
+            return true;
+        ++stopped_;
+        return false;
+    }
+    // Pauses begun so far, and those a stop ended.
+    int entered() const {
+        std::lock_guard lock(mutex_);
+        return entered_;
+    }
+    int stopped() const {
+        std::lock_guard lock(mutex_);
+        return stopped_;
+    }
+    // Ends the pauses waiting now; later ones wait again.
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            ++releases_;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable_any changed_;
+    int entered_ = 0, stopped_ = 0, releases_ = 0;
+};
 
 // What the output has played so far, in frames: the SDL "disk" driver writes it to `capture`.
 std::size_t framesPlayed(const std::filesystem::path& capture) {
@@ -214,6 +253,36 @@ TEST(AppModelPlayback, APausedStationResumesAtLiveAndTitlesFollowWhatIsHeard) {
     for (auto entry = model.songLog().rbegin(); entry != model.songLog().rend(); ++entry)
         logged.push_back(songOf(entry->title));
     EXPECT_EQ(logged, heardSongs);
+}
+
+// Nothing is heard while a station is paused, so nothing connects to it: neither the decoder
+// nor the title poller, whose every poll is a connection of its own. Both come back on resuming.
+TEST(AppModelPlayback, APausedStationIsNotPolledForTitles) {
+    ZazidEvoz::testkit::StreamServer server;
+    server.addStream("/radio", icyStream());
+    server.setTitle("/radio", "Artist - First Song");
+    server.start();
+    auto pauses = std::make_shared<PollPauses>();
+    AppSetup setup;
+    auto options = setup.options();
+    options.titlePollPauses = pauses;
+    AppModel model(options);
+    model.play(makeStation(MediaKind::radio, "Local Radio", server.url("/radio")));
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && pauses->entered() == 1; }));
+
+    model.togglePlayPause();
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "paused"; }));
+    const int connections = server.connections("/radio");
+    // A poller still at work polls again as soon as its pause ends.
+    pauses->release();
+    ASSERT_TRUE(
+        pumpUntil([&] { return pauses->stopped() > 0 || server.connections("/radio") > connections; }));
+    ASSERT_EQ(pauses->stopped(), 1);
+    EXPECT_EQ(server.connections("/radio"), connections);
+
+    model.togglePlayPause();
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && pauses->entered() == 2; }));
+    EXPECT_GT(server.connections("/radio"), connections);
 }
 
 TEST(AppModelPlayback, AQueueOfFilesPlaysToItsEnd) {
