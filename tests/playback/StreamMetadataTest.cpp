@@ -50,6 +50,37 @@ TEST(StreamMetadataParser, ParsesLogLines) {
               Event::title(kept));
 }
 
+// A title is one line whichever road it came by: line breaks and tabs become blanks, other
+// control characters go. The update line's raw value lets a title go on over further lines.
+TEST(StreamMetadataParser, TitlesAreOneLine) {
+    const struct {
+        std::string raw;
+        std::optional<std::string> title;
+    } cases[] = {
+        {"Line\nBreak - Title", "Line Break - Title"},
+        {"Tab\tAnd\r\nCR - Title", "Tab And  CR - Title"},
+        {std::string("NUL\0Inside - Title", 18), "NULInside - Title"},
+        {"Bell\a \x7F\u0085Next \u2028Line", "Bell  Next  Line"},
+        {"\n Song \r\n", "Song"},
+        {"\n\r\t", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StreamMetadataParser::cleanTitle(c.raw), c.title) << c.raw;
+
+    const struct {
+        const char* line;
+        std::optional<std::string> value;
+    } updates[] = {
+        {"[http @ 0x1] Metadata update for StreamTitle: Line", "Line"},
+        {"[http @ 0x1] metadata UPDATE for streamtitle:\t ", ""},
+        {"Metadata update for StreamTitle:Rock 'n' Roll ", "Rock 'n' Roll "},
+        {"    StreamTitle     : Metadata update for StreamTitle: x", std::nullopt},
+        {"Metadata update for StreamUrl: http://x", std::nullopt},
+    };
+    for (const auto& c : updates)
+        EXPECT_EQ(StreamMetadataParser::titleUpdate(c.line), c.value) << c.line;
+}
+
 TEST(StreamMetadataParser, Clean) {
     EXPECT_EQ(StreamMetadataParser::clean("  'Song \"Live\" now';  "), "Song \"Live\" now");
     EXPECT_EQ(StreamMetadataParser::clean(" - "), std::nullopt);

@@ -2,6 +2,10 @@
 
 #include "IcuText.hpp"
 
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <mutex>
 #include <unicode/brkiter.h>
 #include <unicode/coll.h>
 #include <unicode/normalizer2.h>
@@ -10,11 +14,6 @@
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 #include <unicode/utf8.h>
-
-#include <algorithm>
-#include <charconv>
-#include <memory>
-#include <mutex>
 
 namespace ZazidEvoz::text {
 namespace {
@@ -204,6 +203,13 @@ std::string oneLineText(std::string_view text, std::size_t maxBytes) {
         auto c = static_cast<unsigned char>(cut[i]);
         bool c1 = c == 0xC2 && i + 1 < cut.size() && static_cast<unsigned char>(cut[i + 1]) >= 0x80 &&
                   static_cast<unsigned char>(cut[i + 1]) <= 0x9F;
+        // U+2028 and U+2029, the line and paragraph separators, break a line where they stand.
+        const std::string_view next = std::string_view(cut).substr(i, 3);
+        if (next == "\u2028" || next == "\u2029") {
+            line += ' ';
+            i += 2;
+            continue;
+        }
         if (c >= 0x20 && c != 0x7F && !c1) {
             line += cut[i];
             continue;
@@ -329,7 +335,9 @@ std::optional<std::int64_t> wholeDecimal(std::string_view text) {
 }
 
 namespace {
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 } // namespace
 
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {

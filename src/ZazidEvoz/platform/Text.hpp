@@ -44,7 +44,8 @@ std::string bytePrefixOnCharacterBoundary(std::string_view text, std::size_t max
 
 // A text from elsewhere made fit to show on one line: cut to at most `maxBytes` bytes on a
 // character boundary, without control characters (U+0000 to U+001F, DEL, U+0080 to U+009F);
-// those that separate words (tab, line feed, carriage return and the like) become a blank.
+// those that separate words (tab, line feed, carriage return and the like) and the line and
+// paragraph separators (U+2028, U+2029) become a blank each.
 std::string oneLineText(std::string_view text, std::size_t maxBytes);
 
 // The runs of letters, marks and digits, in order; everything else separates them.

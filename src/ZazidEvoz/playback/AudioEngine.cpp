@@ -90,6 +90,32 @@ std::string unreachableMessage(const std::string& reason) {
     return message + " (" + reason + ").";
 }
 
+// Asked for "+level", ffmpeg tags the start of each message with its level, after the name of
+// what sends it: "[http @ 0x55d0] [verbose] Metadata update ...", "[info] Input #0 ...". A line
+// without the tag goes on with the message before it. Where the tag stands and how long it is.
+std::optional<std::pair<std::size_t, std::size_t>> levelTag(std::string_view line) {
+    std::size_t at = 0;
+    if (line.starts_with('[')) {
+        const std::size_t close = line.find("] ");
+        const std::size_t sender = line.find(" @ 0x");
+        if (close != std::string_view::npos && sender != std::string_view::npos && sender < close)
+            at = close + 2;
+    }
+    for (std::string_view level : {"[quiet] ", "[panic] ", "[fatal] ", "[error] ", "[warning] ", "[info] ",
+                                   "[verbose] ", "[debug] ", "[trace] "})
+        if (line.substr(at).starts_with(level))
+            return std::pair(at, level.size());
+    return std::nullopt;
+}
+
+// ffmpeg's note on a message it left out as a repeat: never part of a message.
+bool isRepeatNote(std::string_view line) {
+    return line.starts_with("    Last message repeated ");
+}
+
+// A title is at most 4080 bytes in its block; no title goes on longer than this.
+constexpr std::size_t maxHeldTitleBytes = 16 * 1024;
+
 // A log line worth keeping as the run's error text.
 bool isErrorLine(std::string_view line) {
     return text::lowercased(line).find("error") != std::string::npos ||
@@ -125,7 +151,9 @@ std::vector<std::string> decoderArguments(const PlaybackSource& source,
     // ffmpeg prints the titles that arrive once the stream runs only at its verbose level;
     // at "info" a station's first title (often a second into the stream) is never seen.
     // No progress line: it would wake the log reader twice a second for nothing.
-    std::vector<std::string> arguments = {"-hide_banner", "-nostdin", "-nostats", "-loglevel", "verbose"};
+    // "+level" tags where each message begins, so a title with line breaks is read whole.
+    std::vector<std::string> arguments = {"-hide_banner", "-nostdin", "-nostats", "-loglevel",
+                                          "+level+verbose"};
     if (source.hasFeeder()) {
         arguments.insert(arguments.end(), {"-i", "pipe:0"});
     } else {
@@ -496,6 +524,10 @@ struct AudioEngine::DecoderLog {
     std::string pending;
     std::optional<std::string> lastTitle;
     std::string lastError;
+    // A title update whose message may go on over further lines (a title holding line
+    // breaks): its raw text so far, and the break that ended its last line.
+    std::optional<std::string> title;
+    char titleBreak = '\n';
 };
 
 bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log,
@@ -655,48 +687,85 @@ bool AudioEngine::readLog(std::uint64_t generation, DecoderLog& log, int outputF
                           std::uint64_t pumpedFrames) {
     char chunk[4096];
     ssize_t count = platform::readRetrying(log.fd, chunk, sizeof chunk);
-    if (count <= 0)
+    if (count <= 0) {
+        finishTitle(generation, log, outputFd, pumpedFrames);
         return false;
+    }
     log.pending.append(chunk, static_cast<std::size_t>(count));
     std::size_t start = 0;
     for (;;) {
         std::size_t end = log.pending.find_first_of("\r\n", start);
         if (end == std::string::npos)
             break;
-        std::string_view raw(log.pending.data() + start, end - start);
+        const std::string_view raw(log.pending.data() + start, end - start);
         start = end + 1;
-        if (raw.empty())
-            continue;
-        // Old stations send Latin-1 titles: the same rule as the ICY poller, so both agree.
-        std::string line = text::decodeLegacyText(raw);
-        if (isErrorLine(line))
-            log.lastError = text::characterPrefix(line, maxErrorCharacters);
-        if (!isCurrent(generation))
-            continue;
-        auto event = StreamMetadataParser::parse(line);
-        if (!event)
-            continue;
-        if (event->kind != StreamMetadataEvent::Kind::title) {
-            report(EngineEvents::Metadata{std::move(*event)});
-            continue;
-        }
-        if (event->text == log.lastTitle.value_or(""))
-            continue;
-        log.lastTitle = event->text;
-        // Its audio begins after what the pump took and what waits in the pipe; the title
-        // waits until that has been recorded and heard.
-        std::uint64_t frame = pumpedFrames;
-        if (outputFd >= 0)
-            frame += bytesWaiting(outputFd) / bytesPerFrame;
-        std::lock_guard guard(lock_);
-        if (generation_ == generation)
-            pendingTitles_.push_back({generation, std::move(event->text), frame});
+        readLogLine(generation, log, raw, log.pending[end], outputFd, pumpedFrames);
     }
     log.pending.erase(0, start);
     // A log line never gets this long; keep a runaway one from growing without end.
     if (log.pending.size() > 64 * 1024)
         log.pending.clear();
+    // ffmpeg writes a message at once: when nothing more of it waits, a title is whole.
+    if (log.title && log.pending.empty() && !hasDataNow(log.fd))
+        finishTitle(generation, log, outputFd, pumpedFrames);
     return true;
+}
+
+void AudioEngine::readLogLine(std::uint64_t generation, DecoderLog& log, std::string_view raw, char lineBreak,
+                              int outputFd, std::uint64_t pumpedFrames) {
+    const auto tag = levelTag(raw);
+    if (log.title) {
+        if (!tag && !isRepeatNote(raw) && log.title->size() < maxHeldTitleBytes) {
+            *log.title += log.titleBreak;
+            log.title->append(raw);
+            log.titleBreak = lineBreak;
+            return;
+        }
+        finishTitle(generation, log, outputFd, pumpedFrames);
+    }
+    if (raw.empty())
+        return;
+    std::string bytes(raw);
+    if (tag)
+        bytes.erase(tag->first, tag->second);
+    // Old stations send Latin-1 titles: the same rule as the ICY poller, so both agree.
+    const std::string line = text::decodeLegacyText(bytes);
+    if (isErrorLine(line))
+        log.lastError = text::characterPrefix(line, maxErrorCharacters);
+    if (!isCurrent(generation))
+        return;
+    if (auto value = StreamMetadataParser::titleUpdate(bytes)) {
+        log.title = std::move(*value);
+        log.titleBreak = lineBreak;
+        // Only the tagged lines of ffmpeg's log say where a message ends.
+        if (!tag)
+            finishTitle(generation, log, outputFd, pumpedFrames);
+        return;
+    }
+    // The tag dump repeats the title of the update line before it, with its line breaks
+    // rewritten: read again, it would be a song of its own. Titles come from updates alone.
+    auto event = StreamMetadataParser::parse(line);
+    if (event && event->kind != StreamMetadataEvent::Kind::title)
+        report(EngineEvents::Metadata{std::move(*event)});
+}
+
+void AudioEngine::finishTitle(std::uint64_t generation, DecoderLog& log, int outputFd,
+                              std::uint64_t pumpedFrames) {
+    auto raw = std::exchange(log.title, std::nullopt);
+    if (!raw)
+        return;
+    auto title = StreamMetadataParser::cleanTitle(text::decodeLegacyText(*raw));
+    if (!title || *title == log.lastTitle.value_or(""))
+        return;
+    log.lastTitle = *title;
+    // Its audio begins after what the pump took and what waits in the pipe; the title waits
+    // until that has been recorded and heard.
+    std::uint64_t frame = pumpedFrames;
+    if (outputFd >= 0)
+        frame += bytesWaiting(outputFd) / bytesPerFrame;
+    std::lock_guard guard(lock_);
+    if (generation_ == generation)
+        pendingTitles_.push_back({generation, std::move(*title), frame});
 }
 
 AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const PlaybackSource& source,

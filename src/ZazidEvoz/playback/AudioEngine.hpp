@@ -181,6 +181,11 @@ private:
     // titles wait in pendingTitles_ for their audio (the run's pumped frames and the decoder's
     // output pipe, or -1, tell how much audio comes before them). False at the log's end.
     bool readLog(std::uint64_t generation, DecoderLog& log, int outputFd, std::uint64_t pumpedFrames);
+    // One line of the log, with the break that ended it.
+    void readLogLine(std::uint64_t generation, DecoderLog& log, std::string_view line, char lineBreak,
+                     int outputFd, std::uint64_t pumpedFrames);
+    // Queues the title update the log has been reading, if any, as a pending title.
+    void finishTitle(std::uint64_t generation, DecoderLog& log, int outputFd, std::uint64_t pumpedFrames);
     // Reports the pending titles of `generation` whose audio has been pumped, and those whose
     // audio has been heard; `samplesOutsideRing` were pumped but are not in the ring yet.
     void reportTitles(std::uint64_t generation, std::uint64_t pumpedFrames,

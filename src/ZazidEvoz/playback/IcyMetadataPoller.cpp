@@ -97,6 +97,15 @@ std::optional<std::string> IcyMetadataPoller::parseMetadataBlock(std::string_vie
     return StreamMetadataParser::cleanTitle(text::decodeLegacyText(value));
 }
 
+IcyMetadataPoller::InDecoderLog IcyMetadataPoller::decoderLogOf(std::string_view block) {
+    constexpr std::string_view marker = "StreamTitle='";
+    const std::string_view text = block.substr(0, block.find('\0'));
+    const auto start = text.find(marker);
+    return start != std::string_view::npos && text.find("';", start + marker.size()) != std::string_view::npos
+               ? InDecoderLog::yes
+               : InDecoderLog::no;
+}
+
 void IcyMetadataPoller::start(const std::string& url, TitleHandler onTitle) {
     stop();
     if (!platform::isHttpURL(url) || isHlsURL(url))
@@ -121,6 +130,7 @@ void IcyMetadataPoller::pollLoop(const std::string& url, std::chrono::duration<d
     const auto basePause = std::chrono::duration_cast<std::chrono::milliseconds>(interval);
     while (!stop.stop_requested()) {
         std::optional<std::string> title;
+        InDecoderLog inDecoderLog = InDecoderLog::yes;
         try {
             platform::HttpRequest request;
             request.url = url;
@@ -148,8 +158,10 @@ void IcyMetadataPoller::pollLoop(const std::string& url, std::chrono::duration<d
                 },
                 [&](std::string_view data) { return reader.take(data); }, stop);
             // A stream that ended inside the block still yields what arrived of it.
-            if (readable && reader.blockLength && *reader.blockLength > 0)
+            if (readable && reader.blockLength && *reader.blockLength > 0) {
                 title = parseMetadataBlock(reader.block);
+                inDecoderLog = decoderLogOf(reader.block);
+            }
         } catch (const platform::HttpError&) {
             // Unreachable, timed out or cancelled: a miss.
         }
@@ -160,9 +172,9 @@ void IcyMetadataPoller::pollLoop(const std::string& url, std::chrono::duration<d
         if (title && !title->empty() && title != lastTitle) {
             lastTitle = title;
             misses = 0;
-            post_([onTitle, stop, title = *title] {
+            post_([onTitle, stop, title = *title, inDecoderLog] {
                 if (!stop.stop_requested())
-                    onTitle(title);
+                    onTitle(title, inDecoderLog);
             });
         } else if (++misses > 3) {
             pause = 4 * basePause;

@@ -9,12 +9,6 @@ namespace ZazidEvoz::StreamMetadataParser {
 namespace {
 
 // Compiled once, on first use; function-local statics are safe against concurrent first use.
-// The update line names StreamTitle first: in the tag dump ("StreamTitle     : ..."), words
-// like these are part of the title itself and must not cut it.
-const Regex& streamTitle() {
-    static const Regex expression(R"((?i)^(?:(?!StreamTitle).)*?Metadata update for StreamTitle:\s*(.+))");
-    return expression;
-}
 // A raw ICY value ("StreamTitle='...';") ends at its first "';", as a station's block does;
 // a tag dump ("StreamTitle     : ...") runs to the end of the line. Titles hold quotes and
 // semicolons ("Rock 'n' Roll"), so neither may end the value on its own.
@@ -58,8 +52,8 @@ std::optional<StreamMetadataEvent> formatEvent(const std::vector<std::string>& g
 } // namespace
 
 std::optional<StreamMetadataEvent> parse(std::string_view line) {
-    if (auto groups = firstMatchGroups(streamTitle(), line))
-        if (auto title = cleanTitle((*groups)[0]))
+    if (auto value = titleUpdate(line))
+        if (auto title = cleanTitle(*value))
             return StreamMetadataEvent::title(std::move(*title));
     if (line.find("StreamTitle") != std::string_view::npos)
         if (auto groups = firstMatchGroups(icyTitle(), line))
@@ -71,6 +65,24 @@ std::optional<StreamMetadataEvent> parse(std::string_view line) {
     if (auto groups = firstMatchGroups(audioLine(), line))
         return formatEvent(*groups);
     return std::nullopt;
+}
+
+std::optional<std::string> titleUpdate(std::string_view line) {
+    // The update line names StreamTitle first: in the tag dump ("StreamTitle     : ..."), words
+    // like these are part of the title itself and must not cut it.
+    // Letter case is compared in ASCII only: the bytes of a title may be in any encoding.
+    constexpr std::string_view lead = "Metadata update for ", name = "StreamTitle:";
+    std::size_t at = 0;
+    while (at < line.size() && !text::startsWithIgnoringAsciiCase(line.substr(at), "StreamTitle"))
+        ++at;
+    if (at < lead.size() ||
+        !text::equalsIgnoringAsciiCase(line.substr(at - lead.size(), lead.size()), lead) ||
+        !text::startsWithIgnoringAsciiCase(line.substr(at), name))
+        return std::nullopt;
+    std::size_t start = at + name.size();
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+        ++start;
+    return std::string(line.substr(start));
 }
 
 std::optional<std::string> clean(std::string_view raw) {
@@ -89,7 +101,8 @@ std::optional<std::string> clean(std::string_view raw) {
 }
 
 std::optional<std::string> cleanTitle(std::string_view text) {
-    return clean(text::bytePrefixOnCharacterBoundary(text, maxTitleBytes));
+    // A title is one song on one line, whichever road it came by.
+    return clean(text::oneLineText(text, maxTitleBytes));
 }
 
 ArtistTitle splitArtistTitle(std::string_view text) {

@@ -36,12 +36,18 @@ inline constexpr std::size_t maxTitleBytes = 1024;
 // One log line without its line break: a title, a station name, a format, or nothing.
 std::optional<StreamMetadataEvent> parse(std::string_view line);
 
+// The raw text after "Metadata update for StreamTitle:" (the first "StreamTitle" of the line,
+// any letter case) and the blanks after it, maybe empty; nothing for any other line. Works on
+// bytes: a title with line breaks goes on over the lines after it, and the whole is decoded.
+std::optional<std::string> titleUpdate(std::string_view line);
+
 // Trims blanks and the quote and semicolon characters around a raw title or name; nothing
 // when what is left is empty, "-" or "unknown".
 std::optional<std::string> clean(std::string_view text);
 
 // A raw stream title as both the decoder's log and the ICY poller report it: cut to
-// maxTitleBytes, then cleaned.
+// maxTitleBytes and made one line (line breaks and tabs become blanks, other control
+// characters go), then cleaned.
 std::optional<std::string> cleanTitle(std::string_view text);
 
 // "Artist - Title" (also with en dash, em dash or " | "); no artist and the text unchanged

@@ -98,10 +98,12 @@ void AppModel::stop() {
 
 void AppModel::startPolling(const std::string& url) {
     QPointer<AppModel> self(this);
-    icy_->start(url, [self](const std::string& title) {
-        if (self)
-            self->polledTitleArrived(title);
-    });
+    icy_->start(url,
+                [self](const std::string& title, ZazidEvoz::IcyMetadataPoller::InDecoderLog inDecoderLog) {
+                    if (self)
+                        self->polledTitleArrived(
+                            {title, inDecoderLog == ZazidEvoz::IcyMetadataPoller::InDecoderLog::yes});
+                });
 }
 
 void AppModel::handle(const ZazidEvoz::EngineEvent& event) {
@@ -198,13 +200,14 @@ void AppModel::handle(const ZazidEvoz::EngineEvent& event) {
         event);
 }
 
-void AppModel::polledTitleArrived(const std::string& title) {
+void AppModel::polledTitleArrived(const PolledTitle& title) {
     // The poller reads the live point on a connection of its own, seconds away from what is
-    // heard; where the stream names its songs, those are the ones heard.
-    if (streamHasTitles_)
+    // heard; where the stream names its songs, those are the ones heard. A title the decoder
+    // cannot name has this road only.
+    if (streamHasTitles_ && title.inDecoderLog)
         return;
     if (state_.kind == PlaybackState::Kind::playing)
-        songChanged(title);
+        songChanged(title.text);
     else if (state_.kind == PlaybackState::Kind::buffering)
         heldPolledTitle_ = title;
 }

@@ -285,6 +285,44 @@ TEST(AppModelPlayback, APausedStationIsNotPolledForTitles) {
     EXPECT_GT(server.connections("/radio"), connections);
 }
 
+// A title is one song on one line, by either road: the decoder's log, where ffmpeg breaks a
+// title at its line breaks into lines of their own and never names one holding a NUL, and the
+// title poller.
+TEST(AppModelPlayback, TitlesHoldingControlCharactersAreOneSongOnOneLine) {
+    ZazidEvoz::testkit::StreamServer server;
+    server.addStream("/radio", icyStream());
+    server.setTitle("/radio", "Line\nBreak - Title");
+    server.start();
+    auto pauses = std::make_shared<PollPauses>();
+    AppSetup setup;
+    auto options = setup.options();
+    options.titlePollPauses = pauses;
+    AppModel model(options);
+    model.play(makeStation(MediaKind::radio, "Local Radio", server.url("/radio")));
+    const auto shows = [&](const std::string& title) {
+        return pumpUntil([&] { return model.stateName() == "playing" && model.nowPlaying() == title; });
+    };
+    // The poller reads the first title as well: one song still.
+    ASSERT_TRUE(shows("Line Break - Title")) << model.nowPlaying().value_or("");
+    ASSERT_TRUE(pumpUntil([&] { return pauses->entered() == 1; }));
+
+    // This one reaches the deck by the poller alone.
+    server.setTitle("/radio", std::string("NUL\0Inside - Title", 18));
+    pauses->release();
+    ASSERT_TRUE(shows("NULInside - Title")) << model.nowPlaying().value_or("");
+
+    server.setTitle("/radio", "Tab\tAnd\r\nCR - Title");
+    ASSERT_TRUE(shows("Tab And  CR - Title")) << model.nowPlaying().value_or("");
+
+    std::vector<std::string> logged;
+    for (auto entry = model.songLog().rbegin(); entry != model.songLog().rend(); ++entry)
+        logged.push_back(entry->title);
+    EXPECT_EQ(logged,
+              (std::vector<std::string>{"Line Break - Title", "NULInside - Title", "Tab And  CR - Title"}));
+    ASSERT_TRUE(model.nowPlayingCenter().info());
+    EXPECT_EQ(model.nowPlayingCenter().info()->artist, "Tab And  CR");
+}
+
 TEST(AppModelPlayback, AQueueOfFilesPlaysToItsEnd) {
     AppSetup setup;
     AppModel model(setup.options());
