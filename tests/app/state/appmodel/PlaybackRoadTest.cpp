@@ -9,6 +9,7 @@
 #include "support/Tones.hpp"
 #include "system/Mpris.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -245,14 +246,34 @@ TEST(AppModelPlayback, APausedStationResumesAtLiveAndTitlesFollowWhatIsHeard) {
     }
     std::printf("titles shown at most %.2f s from the sound of their song\n", worst);
 
-    // The song log holds each song heard once, in the order heard. (A resumed stream may
-    // begin with the last moments of a song whose title it never sends.)
-    std::vector<int> heardSongs, logged;
+    // The song log holds the songs heard, once each, in the order heard. A resumed stream may
+    // begin with the last moments of a song: when they last as long as one metadata interval
+    // its title comes first and the song is logged; when shorter, the first title is the next
+    // song's. So every song heard for 300 ms is logged, and every song logged was heard.
+    std::vector<int> heardLong, heardAtAll, logged;
     for (const auto& run : ZazidEvoz::testkit::toneRuns(windows, window, 30))
-        heardSongs.push_back(run.tone);
+        heardLong.push_back(run.tone);
+    for (const auto& run : heard)
+        heardAtAll.push_back(run.tone);
     for (auto entry = model.songLog().rbegin(); entry != model.songLog().rend(); ++entry)
         logged.push_back(songOf(entry->title));
-    EXPECT_EQ(logged, heardSongs);
+    const auto within = [](const std::vector<int>& part, const std::vector<int>& whole) {
+        auto next = whole.begin();
+        for (int song : part)
+            if ((next = std::find(next, whole.end(), song)) == whole.end())
+                return false;
+            else
+                ++next;
+        return true;
+    };
+    const auto text = [](const std::vector<int>& songs) {
+        std::string joined;
+        for (int song : songs)
+            joined += std::to_string(song) + " ";
+        return joined;
+    };
+    EXPECT_TRUE(within(heardLong, logged)) << "heard " << text(heardLong) << "logged " << text(logged);
+    EXPECT_TRUE(within(logged, heardAtAll)) << "logged " << text(logged) << "heard " << text(heardAtAll);
 }
 
 // Nothing is heard while a station is paused, so nothing connects to it: neither the decoder
