@@ -2,6 +2,7 @@
 
 #include "EngineTestKit.hpp"
 #include "ZazidEvoz/platform/FaultInjection.hpp"
+#include "support/HeldPassage.hpp"
 #include "support/Sandbox.hpp"
 #include "support/StreamServer.hpp"
 
@@ -450,40 +451,6 @@ esac
     EXPECT_LT(playing - events.begin(), heard - events.begin())
         << "the title was reported heard before any of its run's audio could play";
 }
-
-// Holds the first thread that passes a test point until the test lets it go; later ones pass.
-class HeldPassage {
-public:
-    explicit HeldPassage(platform::TestPoint point) {
-        platform::FaultInjection::onPassing(point, [this] {
-            std::unique_lock lock(mutex_);
-            if (std::exchange(taken_, true))
-                return;
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return released_; });
-        });
-    }
-    ~HeldPassage() {
-        release();
-        platform::FaultInjection::reset();
-    }
-    bool isHeld() const {
-        std::lock_guard lock(mutex_);
-        return taken_ && !released_;
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    bool taken_ = false, released_ = false;
-};
 
 // A pause, stop or play retires the running play and clears the ring while its pump may be
 // about to put a piece of audio into it. The test point holds the pump right there until the

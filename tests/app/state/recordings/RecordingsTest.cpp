@@ -5,6 +5,7 @@
 #include "AppModelKit.hpp"
 #include "ZazidEvoz/core/MediaFolders.hpp"
 #include "ZazidEvoz/platform/FileURL.hpp"
+#include "support/HeldPassage.hpp"
 #include "support/Media.hpp"
 #include "support/StreamServer.hpp"
 #include "support/Tones.hpp"
@@ -264,11 +265,24 @@ TEST(Recordings, AFileThatEndsEndsItsRecording) {
         if (model.toast() && model.toast()->style == Toast::Style::success)
             saved = model.toast()->file;
     });
-    model.playFile(tone);
-    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing"; }));
-    model.startRecording();
-    ASSERT_TRUE(model.isRecording());
-    ASSERT_TRUE(pumpUntil([&] { return saved.has_value(); }, 30s));
+    std::optional<std::string> failure;
+    QObject::connect(&model, &AppModel::toastChanged, [&] {
+        if (model.toast() && model.toast()->style == Toast::Style::error)
+            failure = model.toast()->text;
+    });
+    {
+        // The recorder takes the audio as it is decoded, up to two seconds ahead of what is
+        // heard, and the whole file is that short: the decoder waits with the rest of it until
+        // the recording has begun, however late the test gets to start it.
+        ZazidEvoz::testkit::HeldPassage decoder(ZazidEvoz::platform::TestPoint::RingWrite);
+        model.playFile(tone);
+        ASSERT_TRUE(pumpUntil([&] { return decoder.isHeld() && model.state().isActive(); }));
+        model.startRecording();
+        ASSERT_TRUE(model.isRecording());
+    }
+    ASSERT_TRUE(pumpUntil([&] { return saved.has_value() || failure.has_value(); }, 120s));
+    EXPECT_FALSE(failure) << *failure;
+    EXPECT_TRUE(saved);
     EXPECT_FALSE(model.isRecording());
     EXPECT_FALSE(model.recordingStarted());
 }
