@@ -38,11 +38,8 @@ ShownText deckSubtitle(const DeckInput& input, const RegionNames& regionNames) {
             text += (text.empty() ? "" : " · ") + track->album;
         return ShownText::verbatim(text);
     }
-    if (input.videoItem) {
-        if (input.videoLoading)
-            return ShownText::key("stage.connecting");
-        return ShownText::verbatim(input.videoItem->uploader);
-    }
+    if (auto video = videoSubtitle(input))
+        return *video;
     switch (input.state.kind) {
     case Kind::stopped:
         return ShownText::key(input.current ? "deck.stopped" : "deck.pickSomething");
@@ -63,6 +60,14 @@ ShownText deckSubtitle(const DeckInput& input, const RegionNames& regionNames) {
         break;
     }
     return ShownText::error(input.state.message);
+}
+
+std::optional<ShownText> videoSubtitle(const DeckInput& input) {
+    if (!input.videoItem)
+        return std::nullopt;
+    if (input.videoLoading)
+        return ShownText::key("stage.connecting");
+    return ShownText::verbatim(input.videoItem->uploader);
 }
 
 SubtitleColor subtitleColor(const DeckInput& input) {

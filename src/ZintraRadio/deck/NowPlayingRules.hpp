@@ -41,6 +41,9 @@ const ZazidEvoz::Track* ownTrack(const DeckInput& input);
 
 ShownText deckTitle(const DeckInput& input);
 ShownText deckSubtitle(const DeckInput& input, const RegionNames& regionNames);
+// An open video's line under its title: connecting while its address is resolved, then its
+// uploader; none without a video.
+std::optional<ShownText> videoSubtitle(const DeckInput& input);
 enum class SubtitleColor { red, cyan, dim };
 SubtitleColor subtitleColor(const DeckInput& input);
 ShownText deckInfoLine(const DeckInput& input, const RegionNames& regionNames);

@@ -1,26 +1,28 @@
 import QtQuick
 import ZintraRadio
 
-// The compact player of the tray: what plays (artwork, name, song or state), a small live
-// spectrum, previous / play-pause / next, volume with mute, and buttons that bring up the
-// main window and quit. Every control acts on the shared model.
+// The compact player of the tray: what plays (artwork, name, song or state; an open video as
+// the deck shows it), a small live spectrum, previous / play-pause / next, volume with mute,
+// and buttons that bring up the main window and quit. Every control acts on the shared model.
 Rectangle {
     id: mini
 
-    readonly property var current: AppModel.current
-    readonly property bool hasCurrent: current !== null && current !== undefined
+    // An open video, else the current item.
+    readonly property var shown: presenter.shownItem
+    readonly property bool hasShown: shown !== null && shown !== undefined
     readonly property string state: AppModel.stateName
     // What its play button acts on: an open video, else the radio or music.
     readonly property string transport: AppModel.transportStateName
-    //% "Stopped"
-    readonly property string stoppedText: qsTrId("deck.stopped")
-    readonly property string subtitle: Shell.miniSubtitle(AppModel.nowPlaying, state, AppModel.formatInfo,
-                                                          stoppedText)
 
     objectName: "miniPlayer"
     width: 320
     implicitHeight: column.implicitHeight + 28
     color: Theme.night
+
+    MiniPresenter {
+        id: presenter
+        model: AppModel
+    }
 
     // Violet in the top-leading corner, clear in the middle, cyan towards the bottom-trailing one.
     GradientShape {
@@ -44,13 +46,14 @@ Rectangle {
                 width: 40
                 height: 40
                 StationArtwork {
-                    visible: mini.hasCurrent
-                    station: mini.hasCurrent ? mini.current : ({})
+                    objectName: "miniArtwork"
+                    visible: mini.hasShown
+                    station: mini.hasShown ? mini.shown : ({})
                     size: 40
                     cornerRadius: 10
                 }
                 Icon {
-                    visible: !mini.hasCurrent
+                    visible: !mini.hasShown
                     anchors.centerIn: parent
                     symbol: "tornado"
                     size: 22
@@ -66,8 +69,7 @@ Rectangle {
                 Text {
                     objectName: "miniTitle"
                     width: parent.width
-                    //% "ZintraRadio"
-                    text: mini.hasCurrent ? mini.current.name : qsTrId("app.name")
+                    text: presenter.title
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.family: Theme.roundedFont
@@ -78,7 +80,7 @@ Rectangle {
                 Text {
                     objectName: "miniSubtitle"
                     width: parent.width
-                    text: mini.subtitle
+                    text: presenter.subtitle
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 12

@@ -5,13 +5,21 @@
 
 namespace ZintraRadio {
 
-std::string miniSubtitle(const std::optional<std::string>& nowPlaying, const std::string& state,
-                         const std::optional<std::string>& formatInfo, const std::string& stoppedText) {
-    if (nowPlaying)
-        return *nowPlaying;
-    if (state == "playing")
-        return formatInfo.value_or(std::string());
-    return stoppedText;
+ShownText miniTitle(const DeckInput& input) {
+    if (const auto* item = shownItem(input))
+        return ShownText::verbatim(item->name);
+    return ShownText::key("app.name");
+}
+
+ShownText miniSubtitle(const DeckInput& input) {
+    // The engine stands still under a video: its state says nothing of the video's.
+    if (auto video = videoSubtitle(input))
+        return *video;
+    if (input.nowPlaying)
+        return ShownText::verbatim(*input.nowPlaying);
+    if (input.state.kind == ZazidEvoz::PlaybackState::Kind::playing)
+        return ShownText::verbatim(input.formatInfo.value_or(std::string()));
+    return ShownText::key("deck.stopped");
 }
 
 std::optional<std::size_t> miniBandIndex(std::size_t bandCount, int bar) {

@@ -1,6 +1,10 @@
-// What the mini player shows besides the model's own values: the line under the title and the
-// heights of its 40 spectrum bars.
+// What the mini player shows: its title, the line under it and the heights of its 40 spectrum
+// bars. The texts are chosen from what the deck reads of the models, so an open video is shown
+// as the deck shows it.
 #pragma once
+
+#include "deck/NowPlayingRules.hpp"
+#include "kit/ShownText.hpp"
 
 #include <optional>
 #include <span>
@@ -9,10 +13,13 @@
 
 namespace ZintraRadio {
 
-// The song title when there is one; while playing, the format text (or nothing until it is
-// known); otherwise `stoppedText`. `state` is the model's state name.
-std::string miniSubtitle(const std::optional<std::string>& nowPlaying, const std::string& state,
-                         const std::optional<std::string>& formatInfo, const std::string& stoppedText);
+// The name of the item the deck shows (an open video, else the current item), else the
+// application's name.
+ShownText miniTitle(const DeckInput& input);
+// An open video's line is the deck's: connecting while its address is resolved, then its
+// uploader. Otherwise the song title when there is one; while playing, the format text (or
+// nothing until it is known); otherwise "Stopped".
+ShownText miniSubtitle(const DeckInput& input);
 
 inline constexpr int miniBarCount = 40;
 

@@ -2,7 +2,6 @@
 
 #include "ZazidEvoz/core/ToolLocator.hpp"
 #include "kit/ShownText.hpp"
-#include "shell/MiniRules.hpp"
 #include "shell/ShellCommands.hpp"
 #include "shell/ShellRules.hpp"
 #include "state/AppRecords.hpp"
@@ -107,16 +106,6 @@ void Shell::leaveMenuBar(QQuickItem* bar) const {
 
 void Shell::showMainWindow() const {
     AppRuntime::openMainWindow();
-}
-
-QString Shell::miniSubtitle(const QVariant& nowPlaying, const QString& state, const QVariant& formatInfo,
-                            const QString& stoppedText) const {
-    auto text = [](const QVariant& value) {
-        return value.isValid() && !value.isNull() ? std::optional<std::string>(value.toString().toStdString())
-                                                  : std::nullopt;
-    };
-    return QString::fromStdString(ZintraRadio::miniSubtitle(text(nowPlaying), state.toStdString(),
-                                                            text(formatInfo), stoppedText.toStdString()));
 }
 
 } // namespace ZintraRadio

@@ -59,10 +59,6 @@ public:
 
     // Brings the main window forward, opening it when it is closed.
     Q_INVOKABLE void showMainWindow() const;
-    // The mini player's line under the title (song, else the format while playing, else
-    // `stoppedText`).
-    Q_INVOKABLE QString miniSubtitle(const QVariant& nowPlaying, const QString& state,
-                                     const QVariant& formatInfo, const QString& stoppedText) const;
 
     bool trayAvailable() const;
 

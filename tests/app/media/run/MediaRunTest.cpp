@@ -3,8 +3,8 @@
 // manager on the session bus: a search fills the cards, watching opens the video, a download
 // runs through its progress to the reveal button, another is cancelled; the recordings panel
 // lists the folder, plays a recording and trashes one; keys, media keys and the desktop's MPRIS
-// calls drive an open video, and one that cannot be opened says so. Pictures of the panels are
-// kept as test artefacts.
+// calls drive an open video, the mini player shows and drives it as the deck does, and one that
+// cannot be opened says so. Pictures of the panels are kept as test artefacts.
 #include "YouTubeKit.hpp"
 #include "FileManagerStandIn.hpp"
 #include "MainWindowKit.hpp"
@@ -16,6 +16,7 @@
 #include "ZazidEvoz/platform/FileURL.hpp"
 #include "kit/ViewCatalog.hpp"
 #include "shell/ShellCommands.hpp"
+#include "shell/ShellWindows.hpp"
 #include "state/AppRuntime.hpp"
 
 #include <QDBusConnection>
@@ -405,6 +406,62 @@ TEST_F(MediaRun, KeysMediaKeysAndTheDesktopDriveTheOpenVideo) {
     EXPECT_TRUE(pumpUntil([&] { return desktop.status() == QLatin1String("Stopped"); }, 10s));
     EXPECT_TRUE(desktop.metadata().isEmpty());
     EXPECT_EQ(model->stateName(), QLatin1String("stopped"));
+}
+
+// The mini player shows an open video as the deck does: its picture, its title and uploader,
+// and the state of its play button, which pauses and resumes the video.
+TEST_F(MediaRun, TheMiniPlayerShowsAndDrivesTheOpenVideo) {
+    MprisDesktop desktop;
+    run->ytdlp.stream(run->longClips.clipURL());
+    watchResult("vid1");
+    ASSERT_TRUE(videoIs(VideoPlayer::State::playing, "vid1"));
+    ShellWindows windows(*run->engine);
+    windows.openMini(QPoint(960, 540), false);
+    QQuickWindow* mini = windows.mini();
+    ASSERT_NE(mini, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mini));
+    QQuickItem* root = mini->contentItem();
+    QQuickItem* artwork = in(root, "miniArtwork");
+    QQuickItem* title = in(root, "miniTitle");
+    QQuickItem* subtitle = in(root, "miniSubtitle");
+    QQuickItem* play = in(root, "miniPlay");
+    QQuickItem* deckPlay = run->find("deckPlayPause");
+    ASSERT_TRUE(artwork && title && subtitle && play && deckPlay);
+    const auto playing = [](QQuickItem* button) { return button->property("playing").toBool(); };
+
+    EXPECT_TRUE(artwork->isVisible());
+    EXPECT_EQ(artwork->property("station").toMap().value("url").toString(),
+              QString::fromStdString(watchLink("vid1")));
+    EXPECT_EQ(text(title), QStringLiteral("Coastal Lights (Official Video)"));
+    EXPECT_EQ(text(subtitle), QStringLiteral("Harbour Tapes"));
+    EXPECT_EQ(text(subtitle), text(run->find("deckSubtitle")));
+    EXPECT_TRUE(pumpUntil([&] { return playing(play) && playing(deckPlay); }, 10s));
+    pumpFor(500ms);
+    grabArtefact(*mini, nullptr, run->artefacts / "10-mini-video-playing.png");
+
+    // Its play button, clicked: the video pauses, and both buttons and the desktop say so.
+    const auto clickMini = [&](QQuickItem* item) {
+        const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+        QTest::mouseMove(mini, centre);
+        QTest::mouseClick(mini, Qt::LeftButton, {}, centre);
+    };
+    clickMini(play);
+    ASSERT_TRUE(videoIs(VideoPlayer::State::paused, "vid1"));
+    EXPECT_TRUE(pumpUntil([&] { return !playing(play) && !playing(deckPlay); }, 10s));
+    EXPECT_TRUE(pumpUntil([&] { return desktop.status() == QLatin1String("Paused"); }, 10s));
+    EXPECT_EQ(text(title), QStringLiteral("Coastal Lights (Official Video)"));
+    EXPECT_EQ(text(subtitle), text(run->find("deckSubtitle")));
+    EXPECT_TRUE(mini->isVisible());
+    pumpFor(500ms);
+    grabArtefact(*mini, nullptr, run->artefacts / "11-mini-video-paused.png");
+    clickMini(play);
+    EXPECT_TRUE(videoIs(VideoPlayer::State::playing, "vid1"));
+    EXPECT_TRUE(pumpUntil([&] { return playing(play); }, 10s));
+
+    // Closed, the video leaves the mini player.
+    model->stopVideo();
+    EXPECT_TRUE(
+        pumpUntil([&] { return text(title) != QLatin1String("Coastal Lights (Official Video)"); }, 10s));
 }
 
 // A video whose stream cannot be opened: the toast says so with the player's reason, the stage

@@ -1,5 +1,5 @@
 // The shell's pure rules: the key decision, the shortcuts and their desktop texts, the
-// next-mode rule, hook values and the mini player's subtitle and bars.
+// next-mode rule, hook values and the mini player's texts and bars.
 #include "shell/KeyRules.hpp"
 #include "shell/MiniRules.hpp"
 #include "shell/ScriptedRun.hpp"
@@ -199,25 +199,61 @@ TEST(HookValues, AutoplayPlaysTheFirstMatchOrTheLinkAndNothingForAnEmptyText) {
 }
 
 TEST(MiniRules, SubtitleTakesTheSongThenTheFormatWhilePlayingThenStopped) {
+    using ZazidEvoz::PlaybackState;
     using Text = std::optional<std::string>;
     const struct {
         Text nowPlaying;
-        const char* state;
+        PlaybackState state;
         Text format;
-        const char* shown;
+        ShownText shown;
     } cases[] = {
-        {"A - B", "playing", "MP3 128", "A - B"},
-        {"A - B", "paused", std::nullopt, "A - B"},
-        {"", "playing", "MP3 128", ""},
-        {std::nullopt, "playing", "MP3 128", "MP3 128"},
-        {std::nullopt, "playing", std::nullopt, ""},
-        {std::nullopt, "buffering", "MP3 128", "Stopped"},
-        {std::nullopt, "paused", std::nullopt, "Stopped"},
-        {std::nullopt, "failed", std::nullopt, "Stopped"},
-        {std::nullopt, "stopped", std::nullopt, "Stopped"},
+        {"A - B", PlaybackState::playing(), "MP3 128", ShownText::verbatim("A - B")},
+        {"A - B", PlaybackState::paused(), std::nullopt, ShownText::verbatim("A - B")},
+        {"", PlaybackState::playing(), "MP3 128", ShownText::verbatim("")},
+        {std::nullopt, PlaybackState::playing(), "MP3 128", ShownText::verbatim("MP3 128")},
+        {std::nullopt, PlaybackState::playing(), std::nullopt, ShownText::verbatim("")},
+        {std::nullopt, PlaybackState::buffering(), "MP3 128", ShownText::key("deck.stopped")},
+        {std::nullopt, PlaybackState::paused(), std::nullopt, ShownText::key("deck.stopped")},
+        {std::nullopt, PlaybackState::failed("gone"), std::nullopt, ShownText::key("deck.stopped")},
+        {std::nullopt, PlaybackState::stopped(), std::nullopt, ShownText::key("deck.stopped")},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(miniSubtitle(c.nowPlaying, c.state, c.format, "Stopped"), c.shown) << c.state;
+    for (const auto& c : cases) {
+        DeckInput input;
+        input.state = c.state;
+        input.nowPlaying = c.nowPlaying;
+        input.formatInfo = c.format;
+        EXPECT_EQ(miniSubtitle(input), c.shown) << static_cast<int>(c.state.kind);
+    }
+}
+
+// A video is shown as the deck shows it, over the item heard before and the engine's state,
+// which stands still under it.
+TEST(MiniRules, AnOpenVideoGivesTheTitleAndTheDecksLineUnderIt) {
+    using ZazidEvoz::PlaybackState;
+    ZazidEvoz::Station radio;
+    radio.name = "Local FM";
+    ZazidEvoz::Station video;
+    video.kind = ZazidEvoz::MediaKind::youtube;
+    video.name = "Night Drive";
+    video.uploader = "Neon Avenue";
+
+    DeckInput input;
+    EXPECT_EQ(miniTitle(input), ShownText::key("app.name"));
+    input.current = radio;
+    input.nowPlaying = "A - B";
+    input.state = PlaybackState::stopped();
+    EXPECT_EQ(miniTitle(input), ShownText::verbatim("Local FM"));
+
+    input.videoItem = video;
+    input.videoLoading = true;
+    EXPECT_EQ(miniTitle(input), ShownText::verbatim("Night Drive"));
+    EXPECT_EQ(miniSubtitle(input), ShownText::key("stage.connecting"));
+    input.videoLoading = false;
+    for (const bool paused : {false, true}) {
+        input.videoPaused = paused;
+        EXPECT_EQ(miniSubtitle(input), ShownText::verbatim("Neon Avenue"));
+        EXPECT_EQ(miniSubtitle(input), deckSubtitle(input, {}));
+    }
 }
 
 TEST(MiniRules, BarsMapBandsAndDrawTheFloorForSilenceOrNoBands) {
