@@ -51,6 +51,13 @@ double marqueeOffset(double elapsed, double textWidth) {
     return std::fmod(std::max(0.0, elapsed - 1.5) * 34, cycle);
 }
 
+double wheelScrollTarget(double position, double angleDelta, double pixelDelta, double notch, double top,
+                         double bottom) {
+    const double step = pixelDelta != 0 ? pixelDelta : angleDelta / 120 * notch;
+    const double target = position - (std::isfinite(step) ? step : 0);
+    return std::clamp(std::isnan(target) ? top : target, top, std::max(top, bottom));
+}
+
 double equalizerBarHeight(double level) {
     return level > 0 ? 3 + 11 * std::min(level, 1.0) : 3;
 }

@@ -21,6 +21,14 @@ bool marqueeOverflows(double boxWidth, double textWidth);
 // every textWidth + 48 points.
 double marqueeOffset(double elapsed, double textWidth);
 
+// Where a turn of the mouse wheel takes a scrolling list now at `position` (its content's y):
+// by `pixelDelta` when the device gives pixels (a touchpad), else by `angleDelta` eighths of a
+// degree, 120 to a notch of `notch` points; a turn away from the user (positive) goes up. Kept
+// between `top` and `bottom`, the list's first and last positions; a list shorter than its view
+// stays at its top.
+double wheelScrollTarget(double position, double angleDelta, double pixelDelta, double notch, double top,
+                         double bottom);
+
 // Equalizer glyph bar height (3...14) for a level, and the idle breathing level of bar `index`
 // at time `t` seconds.
 double equalizerBarHeight(double level);

@@ -75,6 +75,11 @@ double KitRules::marqueeOffset(double elapsed, double textWidth) const {
     return ZintraRadio::marqueeOffset(elapsed, textWidth);
 }
 
+double KitRules::wheelScrollTarget(double position, double angleDelta, double pixelDelta, double notch,
+                                   double top, double bottom) const {
+    return ZintraRadio::wheelScrollTarget(position, angleDelta, pixelDelta, notch, top, bottom);
+}
+
 double KitRules::equalizerBarHeight(double level) const {
     return ZintraRadio::equalizerBarHeight(level);
 }

@@ -49,6 +49,9 @@ public:
     Q_INVOKABLE bool marqueeOverflows(double boxWidth, double textWidth) const;
     Q_INVOKABLE double marqueeOffset(double elapsed, double textWidth) const;
 
+    Q_INVOKABLE double wheelScrollTarget(double position, double angleDelta, double pixelDelta, double notch,
+                                         double top, double bottom) const;
+
     Q_INVOKABLE double equalizerBarHeight(double level) const;
     Q_INVOKABLE double equalizerIdleLevel(double t, int index) const;
     Q_INVOKABLE double loadingBarHeight(double t, int index) const;

@@ -161,4 +161,8 @@ Item {
             }
         }
     }
+
+    WheelSteps {
+        view: list
+    }
 }

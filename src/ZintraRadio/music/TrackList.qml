@@ -98,6 +98,10 @@ Item {
         }
     }
 
+    WheelSteps {
+        view: view
+    }
+
     Component {
         id: rowMenu
         TrackMenu {

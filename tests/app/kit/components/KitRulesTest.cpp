@@ -170,6 +170,29 @@ TEST(Controls, MarqueeScrollsOnlyWhenMoreThanOnePointTooWide) {
     }
 }
 
+// A list between 0 and 1000 (its content's y), 72 points to a notch.
+TEST(Controls, TheWheelMovesAListByNotchesOrPixelsAndStopsAtItsEnds) {
+    const struct {
+        const char* name;
+        double position, angle, pixels, top, bottom, target;
+    } cases[] = {
+        {"a notch towards the user goes down", 500, -120, 0, 0, 1000, 572},
+        {"a notch away goes up", 500, 120, 0, 0, 1000, 428},
+        {"a high-resolution wheel's part of a notch", 500, -15, 0, 0, 1000, 509},
+        {"a touchpad's pixels go as they are", 500, -120, -7, 0, 1000, 507},
+        {"stops at the bottom", 990, -360, 0, 0, 1000, 1000},
+        {"stops at the top, margin included", 10, 120, 0, -6, 1000, -6},
+        {"a list shorter than its view stays at its top", -6, -120, 0, -6, -200, -6},
+        {"a sideways turn moves nothing", 500, 0, 0, 0, 1000, 500},
+        {"a delta that is no number moves nothing", 500, notANumber, 0, 0, 1000, 500},
+        {"a position that is no number goes to the top", notANumber, -120, 0, 0, 1000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(wheelScrollTarget(c.position, c.angle, c.pixels, 72, c.top, c.bottom), c.target);
+    }
+}
+
 TEST(Controls, ActivityGlyphBarHeights) {
     EXPECT_DOUBLE_EQ(equalizerBarHeight(0), 3);
     EXPECT_DOUBLE_EQ(equalizerBarHeight(-1), 3);

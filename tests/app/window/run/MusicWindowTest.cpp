@@ -1,7 +1,8 @@
 // The music module and the station list in the main window, clicked as a user clicks them: a
 // playlist page's rows play and show their tracks' covers, a double click plays as one click
-// does, and in a narrow window the music header keeps its parts apart, the track rows their
-// titles readable and the detail pages their actions on the page.
+// does, a click on a row's stars after a turn of the wheel rates that row, and in a narrow
+// window the music header keeps its parts apart, the track rows their titles readable and the
+// detail pages their actions on the page.
 #include "WindowRunKit.hpp"
 #include "ZazidEvoz/platform/FileURL.hpp"
 #include "kit/FrameDriver.hpp"
@@ -10,6 +11,9 @@
 #include "state/MusicUI.hpp"
 #include "support/StagedCopy.hpp"
 #include "support/StreamServer.hpp"
+
+#include <QWheelEvent>
+#include <limits>
 
 using namespace ZintraRadio;
 using namespace ZintraRadio::testkit;
@@ -94,6 +98,18 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return !markOf(gone)->isVisible(); }, 30s));
         ui->music()->close();
         music.deletePlaylist(music.playlists().back());
+    }
+
+    // `notches` turns of the mouse wheel at `at` (negative: towards the user, down a list), as a
+    // wheel sends them: 120 eighths of a degree each, a few milliseconds apart.
+    void turnWheel(QPointF at, int notches) {
+        for (int turned = 0; turned < std::abs(notches); ++turned) {
+            QTest::lastMouseTimestamp += 16;
+            QWheelEvent wheel(at, window().mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            wheel.setTimestamp(QTest::lastMouseTimestamp);
+            QCoreApplication::sendEvent(&window(), &wheel);
+        }
     }
 
     // Whether `url` is the current item and playback has come to rest (playing or paused).
@@ -740,4 +756,141 @@ TEST_F(MusicWindow, ASaveRefusedWhileWritingKeepsTheSheetAndTheTyping) {
     EXPECT_EQ(run->folders.store().readTrack(file, {}).genre, "Chillout");
     EXPECT_EQ(errors.size(), 1u);
     QObject::disconnect(toasts);
+}
+
+// In a library long enough to scroll, in the tracks tab and in the search results, a turn of the
+// wheel and then a click on a star of the row under the pointer, eight times in each: every
+// click rates that row as the star says, starts nothing and leaves the queue as it was. (The
+// wheel's glide went on under the pointer, and the click played the row that had slid there.)
+TEST_F(MusicWindow, AStarClickAfterTheWheelRatesItsRowAndPlaysNothing) {
+    start();
+    stopPlayback();
+    auto& music = *model->music();
+    const struct LongList {
+        fs::path folder;
+        MusicModel& music;
+        MusicUI& ui;
+        std::size_t tracks;
+        // The window's library and browser as they were, for the tests after.
+        ~LongList() {
+            ui.setSearchText(QString());
+            fs::remove_all(folder);
+            EXPECT_TRUE(pumpUntil([&] { return music.tracks().size() == tracks; }, 120s));
+        }
+    } longList{run->folders.library / "Long List", music, *ui->music(), music.tracks().size()};
+    constexpr std::size_t added = 200;
+    const fs::path tone = songFile({}); // untagged: each copy is titled by its name
+    fs::create_directories(longList.folder);
+    for (std::size_t n = 0; n < added; ++n)
+        fs::copy_file(tone, longList.folder / fmt::format("Long List {:03}.mp3", n));
+    ASSERT_TRUE(pumpUntil([&] { return music.tracks().size() == longList.tracks + added; }, 120s))
+        << "the watcher finds the files";
+
+    const auto ratingOf = [&](const QString& path) {
+        for (const auto& track : music.tracks())
+            if (track.path == path.toStdString())
+                return static_cast<int>(track.rating);
+        return -1;
+    };
+    const auto queueURLs = [&] {
+        std::vector<std::string> urls;
+        for (const auto& entry : music.queue())
+            urls.push_back(entry.url);
+        return urls;
+    };
+    const struct Case {
+        const char* name;
+        const char* showing; // what the browser's content shows
+        const char* list;
+        const char* rows; // the start of its track rows' names
+        QString search;
+    } cases[] = {
+        {"tracks", "tracks", "trackListView", "trackRow", QString()},
+        {"search", "search", "searchList", "searchTrack", QStringLiteral("Long List")},
+    };
+    show("music");
+    ui->music()->close();
+    ui->music()->setTabName(QStringLiteral("tracks"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui->music()->setSearchText(c.search);
+        QQuickItem* view = shown(c.list);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                QQuickItem* content = run->find("browserContent");
+                return content->property("showing").toString() == QLatin1String(c.showing) &&
+                       content->opacity() == 1 && view->property("count").toUInt() >= added;
+            },
+            20s));
+        waitForLayout();
+        run->grab(fmt::format("stars-{}-before.png", c.name).c_str());
+
+        // The track row at `y` in the window, or the first below it (the pointer may rest
+        // between two).
+        const auto rectOf = [](const QQuickItem& item) {
+            return item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+        };
+        const auto rowAt = [&](double y) {
+            const auto reaches = [&](const QQuickItem& item) {
+                return item.objectName().startsWith(QLatin1String(c.rows)) && isOnScreen(item) &&
+                       rectOf(item).bottom() > y;
+            };
+            double top = std::numeric_limits<double>::infinity();
+            QmlKit::firstBelow(view, [&](const QQuickItem& item) {
+                if (reaches(item))
+                    top = std::min(top, rectOf(item).top());
+                return false;
+            });
+            return QmlKit::firstBelow(
+                view, [&](const QQuickItem& item) { return reaches(item) && rectOf(item).top() == top; });
+        };
+        // The pointer rests in the middle of the list, over the stars' column.
+        QQuickItem* first = rowAt(0);
+        ASSERT_NE(first, nullptr);
+        QQuickItem* firstStars = QmlKit::child(first, "rowStars");
+        ASSERT_TRUE(firstStars != nullptr && isOnScreen(*firstStars));
+        const QPointF rest(rectOf(*firstStars).center().x(), rectOf(*view).center().y());
+
+        int rated = 0;
+        for (int round = 0; round < 8; ++round) {
+            SCOPED_TRACE(fmt::format("round {}", round));
+            QTest::mouseMove(&window(), rest.toPoint());
+            const double from = view->property("contentY").toDouble();
+            turnWheel(rest, round % 4 == 3 ? 1 : -3);
+            waitForLayout(); // the window shows where the wheel took the list
+            EXPECT_NE(view->property("contentY").toDouble(), from) << "the wheel moved the list";
+
+            QQuickItem* row = rowAt(rest.y());
+            ASSERT_NE(row, nullptr);
+            QQuickItem* stars = QmlKit::child(row, "rowStars");
+            ASSERT_NE(stars, nullptr);
+            const QString path = row->property("path").toString();
+            const int star = round % 5 + 1;
+            const int expected = star == ratingOf(path) ? 0 : star;
+            const auto queue = queueURLs();
+            const auto index = music.queueIndex();
+            // The middle of the star (13 wide, a point apart) as the window shows it, and the
+            // click a moment later: the hand takes a frame or two to get there.
+            const QPoint aim = pointIn(*stars, {(star - 1) * 14 + 6.5, stars->height() / 2});
+            QTest::mouseMove(&window(), aim);
+            waitForLayout();
+            QTest::mouseClick(&window(), Qt::LeftButton, {}, aim);
+
+            const bool ratesIt = ratingOf(path) == expected;
+            EXPECT_TRUE(ratesIt) << row->property("title").toString().toStdString() << " rated "
+                                 << ratingOf(path) << ", not " << expected;
+            EXPECT_FALSE(model->isActive())
+                << "the click started " << (model->current() ? model->current()->name : std::string());
+            EXPECT_TRUE(queueURLs() == queue)
+                << "the queue was replaced by " << music.queue().size() << " entries";
+            EXPECT_EQ(music.queueIndex(), index);
+            rated += ratesIt ? 1 : 0;
+            if (model->isActive())
+                stopPlayback();
+        }
+        EXPECT_EQ(rated, 8);
+        waitForLayout();
+        run->grab(fmt::format("stars-{}-after.png", c.name).c_str());
+    }
 }
