@@ -1140,6 +1140,21 @@
         <source>Cannot play “%1”. %2</source>
         <translation>Cannot play “%1”. %2</translation>
     </message>
+    <message id="toast.cannotPlaySeveral" numerus="yes">
+        <source>Cannot play %n entries. %1</source>
+        <translation>
+            <numerusform>Cannot play %n entry. %1</numerusform>
+            <numerusform>Cannot play %n entries. %1</numerusform>
+        </translation>
+    </message>
+    <message id="toast.cannotPlayGroup">
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message id="toast.quotedName">
+        <source>“%1”</source>
+        <translation>“%1”</translation>
+    </message>
     <message id="error.fileMissing">
         <source>The file is missing.</source>
         <translation>The file is missing.</translation>

@@ -56,8 +56,8 @@ QString Shell::displayedError(const QString& message) const {
     return ZintraRadio::displayedError(message, [](const char* key) { return qtTrId(key); });
 }
 
-QString Shell::toastText(const QString& message, const QFont& font, qreal width) const {
-    return middleCut(displayedError(message), font, width, 2);
+QString Shell::toastText(const QString& message, const QFont& font, qreal width, int lines) const {
+    return middleCut(displayedError(message), font, width, lines);
 }
 
 bool Shell::revealFile(const QString& path) const {

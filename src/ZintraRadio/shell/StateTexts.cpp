@@ -42,6 +42,12 @@ namespace ZintraRadio {
     QT_TRID_NOOP("toast.musicDatabaseUnavailable"),
     //% "Cannot play “%1”. %2"
     QT_TRID_NOOP("toast.cannotPlay"),
+    //% "Cannot play %n entries. %1"
+    QT_TRID_N_NOOP("toast.cannotPlaySeveral"),
+    //% "%1: %2"
+    QT_TRID_NOOP("toast.cannotPlayGroup"),
+    //% "“%1”"
+    QT_TRID_NOOP("toast.quotedName"),
     //% "The file is missing."
     QT_TRID_NOOP("error.fileMissing"),
     //% "Not a playable audio file."

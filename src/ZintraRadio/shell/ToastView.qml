@@ -4,11 +4,12 @@ import ZintraRadio
 // One toast: an icon and colour by style, the text (the engine's known messages in their
 // localised form), a button that shows the toast's file in the file manager, the toast's own
 // button (Undo) when it has one, and a close button, in a capsule of frosted night glass.
+// While the pointer rests on it, the model keeps it.
 Item {
     id: toastView
 
-    // The model's toast: {id, style, text, file, actionKey}.
-    property var toast: ({ id: "", style: "info", text: "", file: null, actionKey: "" })
+    // The model's toast: {id, style, text, file, actionKey, lines}.
+    property var toast: ({ id: "", style: "info", text: "", file: null, actionKey: "", lines: 2 })
     // The model whose toast it is: its buttons close it and run its action.
     property QtObject model: null
     property Item backdrop: null
@@ -22,6 +23,7 @@ Item {
     })[toast.style] || "info.circle.fill"
     readonly property bool hasFile: toast.file !== null && toast.file !== undefined && String(toast.file).length > 0
     readonly property bool hasAction: typeof toast.actionKey === "string" && toast.actionKey.length > 0
+    readonly property int textLines: toast.lines > 0 ? toast.lines : 2
     // The widest the capsule may be where it is placed.
     property real maximumWidth: Infinity
     // The text's share of that: what the icon, the buttons and the padding leave, at most the
@@ -35,6 +37,10 @@ Item {
     height: row.implicitHeight + 18
     Accessible.role: Accessible.AlertMessage
     Accessible.name: message.text
+
+    HoverHandler {
+        onHoveredChanged: if (toastView.model) toastView.model.holdToast(toastView.toast.id, hovered)
+    }
 
     GlowHalo {
         anchors.centerIn: parent
@@ -86,15 +92,16 @@ Item {
             objectName: "toastText"
             anchors.verticalCenter: parent.verticalCenter
             width: Math.min(implicitWidth, toastView.textWidth)
-            // Two lines at most, cut in the middle so that both ends of a name stay readable.
-            text: Shell.toastText(toastView.toast.text || "", font, toastView.textWidth)
+            // Two lines at most (a list of names may take more), cut in the middle so that both
+            // ends of a name stay readable.
+            text: Shell.toastText(toastView.toast.text || "", font, toastView.textWidth, toastView.textLines)
             textFormat: Text.PlainText
             color: "white"
             font.family: Theme.textFont
             font.pixelSize: 13
             font.weight: Font.DemiBold
             wrapMode: Text.Wrap
-            maximumLineCount: 2
+            maximumLineCount: toastView.textLines
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
         }

@@ -227,9 +227,12 @@ void AppModel::setFormatInfo(std::optional<std::string> format) {
 }
 
 void AppModel::setToast(std::optional<Toast> toast) {
-    // A button acts only for the toast it came with.
-    if (toast_ != toast)
+    // A button, a hold and a timer act only for the toast they came with.
+    if (toast_ != toast) {
         toastAction_ = nullptr;
+        toastHeld_ = false;
+        cancelToastExpiry();
+    }
     storeProperty(this, toast_, std::move(toast), &AppModel::toastChanged);
 }
 
@@ -354,6 +357,7 @@ QVariant AppModel::toastValue() const {
         {QStringLiteral("file"),
          toast_->file ? QVariant(QString::fromStdString(toast_->file->string())) : QVariant()},
         {QStringLiteral("actionKey"), qtText(toast_->actionKey)},
+        {QStringLiteral("lines"), toast_->lines},
     };
 }
 

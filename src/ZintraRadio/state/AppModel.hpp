@@ -330,7 +330,8 @@ public:
                                    const QVariant& withLyrics = {});
     Q_INVOKABLE void downloadMP3Searching(const QString& query, const QVariant& withLyrics = {});
 
-    // Replaces the toast on screen; it goes after 4 s (6 s for errors) unless replaced.
+    // Replaces the toast on screen; it goes after its lifetime (4 s, 6 s for errors, 10 s with
+    // a button) unless replaced, and not while the pointer rests on it.
     void show(Toast::Style style, const std::string& text,
               const std::optional<std::filesystem::path>& file = std::nullopt);
     // The same with a button titled by the translation key `actionKey` ("action.undo") that
@@ -340,6 +341,9 @@ public:
     // An error toast with `text`, for a view that reports a failure of its own.
     Q_INVOKABLE void showError(const QString& text) { show(Toast::Style::error, stdText(text)); }
     Q_INVOKABLE void closeToast();
+    // The pointer rests on the toast `id` (held) or has left it. A held toast stays; once left,
+    // it goes after its whole lifetime from then. Nothing when `id` is no longer on screen.
+    Q_INVOKABLE void holdToast(const QString& id, bool held);
     // The button of the toast on screen; nothing when it has none.
     Q_INVOKABLE void runToastAction();
     Q_INVOKABLE void recheckTools();
@@ -452,6 +456,9 @@ private:
     void setToast(std::optional<Toast> toast);
     // Puts the toast on screen with its button's action, and clears it when its time is up.
     void present(Toast toast, std::function<void()> action);
+    // Clears the toast on screen once its lifetime has passed from now.
+    void scheduleToastExpiry();
+    void cancelToastExpiry();
     void setIsRecording(bool recording);
     void setRecordingStarted(std::optional<Date> date);
     void setBrowseScope(BrowseScope scope);
@@ -503,8 +510,9 @@ private:
     // The reason to show when the current item failed before any of its audio played and
     // the failure is its own (a file, or an entry of the queue); none otherwise.
     std::optional<std::string> startFailure(const std::string& message) const;
-    // "Cannot play" the current item, and why.
-    std::string cannotPlayText(const std::string& reason) const;
+    // The error toast for the current item that could not start. Entries of the queue passed
+    // over one after the other are named together, so that none goes unseen under the next.
+    void showStartFailure(const std::string& reason);
     // When the current item is the queue's entry, the queue steps past it; after every
     // entry failed to start once in a row, nothing more starts.
     void passOverCurrentEntry();
@@ -567,7 +575,9 @@ private:
     std::optional<std::string> formatInfo_;
     std::vector<SongLogEntry> songLog_;
     std::optional<Toast> toast_;
-    std::function<void()> toastAction_; // of toast_, when it has a button
+    std::function<void()> toastAction_;          // of toast_, when it has a button
+    std::shared_ptr<ScheduledCall> toastExpiry_; // clears toast_ when its time is up
+    bool toastHeld_ = false;                     // the pointer rests on toast_
     float volume_ = 0.8f;
     bool muted_ = false;
     bool isRecording_ = false;
@@ -616,6 +626,8 @@ private:
     // being stepped past one of them.
     int failedStartsInARow_ = 0;
     bool passingOver_ = false;
+    // Those entries, named with why each could not start, for the toast that names them all.
+    std::vector<StartFailure> passedOver_;
 
     // Pending work.
     std::shared_ptr<ScheduledCall> saveTask_;

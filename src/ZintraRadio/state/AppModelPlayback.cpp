@@ -31,8 +31,10 @@ void AppModel::play(Station station) {
     station = music_->describedByItsFile(std::move(station));
     setCurrent(station);
     audioStarted_ = false;
-    if (!passingOver_)
+    if (!passingOver_) {
         failedStartsInARow_ = 0;
+        passedOver_.clear();
+    }
     setNowPlaying(std::nullopt);
     setServerName(std::nullopt);
     setFormatInfo(std::nullopt);
@@ -64,7 +66,7 @@ void AppModel::play(Station station) {
                 show(Toast::Style::error, error.what());
                 return;
             }
-            show(Toast::Style::error, cannotPlayText(error.what()));
+            showStartFailure(error.what());
             // Once the queue's step that asked for this play has returned.
             postToMainThread(this, [this, url = station.url] {
                 if (current_ && current_->url == url && !audioStarted_ && !engine_->state().isActive())
@@ -137,7 +139,10 @@ void AppModel::handle(const ZazidEvoz::EngineEvent& event) {
                     engine_->state().kind == PlaybackState::Kind::playing)
                     countPlay();
                 if (value.state.kind == PlaybackState::Kind::failed) {
-                    show(Toast::Style::error, reason ? cannotPlayText(*reason) : value.state.message);
+                    if (reason)
+                        showStartFailure(*reason);
+                    else
+                        show(Toast::Style::error, value.state.message);
                     icy_->stop();
                     // The engine has already finished the recording; it reports the file later.
                     if (isRecording_) {
@@ -245,10 +250,21 @@ std::optional<std::string> AppModel::startFailure(const std::string& message) co
     return localizedText("error.notAudioFile");
 }
 
-std::string AppModel::cannotPlayText(const std::string& reason) const {
-    return localizedText(
-        "toast.cannotPlay",
-        {QString::fromStdString(current_ ? current_->name : std::string()), QString::fromStdString(reason)});
+void AppModel::showStartFailure(const std::string& reason) {
+    StartFailure failure{current_ ? current_->name : std::string(), reason};
+    if (!current_ || !music_->isCurrentEntry(current_->url)) {
+        show(Toast::Style::error, cannotPlayText({failure}));
+        return;
+    }
+    // The row lasts while the queue passes over entries; a play of any other road starts anew.
+    passedOver_.push_back(std::move(failure));
+    Toast toast;
+    toast.style = Toast::Style::error;
+    toast.text = cannotPlayText(passedOver_);
+    // Room for the names of a row of entries, so that the middle ones are not cut away.
+    if (passedOver_.size() > 1)
+        toast.lines = 6;
+    present(std::move(toast), {});
 }
 
 void AppModel::passOverCurrentEntry() {

@@ -29,20 +29,41 @@ void AppModel::show(Toast::Style style, const std::string& text, const std::stri
 }
 
 void AppModel::present(Toast toast, std::function<void()> action) {
-    const QUuid id = toast.id;
-    const double lifetime = toast.lifetime();
     setToast(std::move(toast));
     toastAction_ = std::move(action);
+    scheduleToastExpiry();
+}
+
+void AppModel::scheduleToastExpiry() {
+    cancelToastExpiry();
+    if (!toast_)
+        return;
     // Only this toast is cleared: a newer one, or none after the user closed it, stays.
     QPointer<AppModel> self(this);
-    scheduler_->schedule(lifetime, [self, id] {
-        if (self && self->toast_ && self->toast_->id == id)
+    toastExpiry_ = scheduler_->schedule(toast_->lifetime(), [self, id = toast_->id] {
+        if (self && self->toast_ && self->toast_->id == id && !self->toastHeld_)
             self->setToast(std::nullopt);
     });
 }
 
 void AppModel::closeToast() {
     setToast(std::nullopt);
+}
+
+void AppModel::holdToast(const QString& id, bool held) {
+    if (!toast_ || toast_->id != QUuid::fromString(id) || toastHeld_ == held)
+        return;
+    toastHeld_ = held;
+    if (held)
+        cancelToastExpiry();
+    else
+        scheduleToastExpiry();
+}
+
+void AppModel::cancelToastExpiry() {
+    if (toastExpiry_)
+        toastExpiry_->cancel();
+    toastExpiry_.reset();
 }
 
 void AppModel::runToastAction() {

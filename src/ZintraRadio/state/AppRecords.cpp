@@ -4,6 +4,7 @@
 #include "state/Observable.hpp"
 #include "state/QtValues.hpp"
 
+#include <algorithm>
 #include <functional>
 
 namespace ZintraRadio {
@@ -20,6 +21,27 @@ QString styleName(Toast::Style style) {
         return QStringLiteral("error");
     }
     return QStringLiteral("info");
+}
+
+std::string cannotPlayText(const std::vector<StartFailure>& failures) {
+    if (failures.empty())
+        return {};
+    if (failures.size() == 1)
+        return localizedText("toast.cannotPlay", {qtText(failures[0].name), qtText(failures[0].reason)});
+    std::vector<std::pair<std::string, QStringList>> byReason;
+    for (const auto& failure : failures) {
+        auto group = std::find_if(byReason.begin(), byReason.end(),
+                                  [&](const auto& known) { return known.first == failure.reason; });
+        if (group == byReason.end())
+            group = byReason.insert(byReason.end(), {failure.reason, {}});
+        group->second.append(qtText(localizedText("toast.quotedName", {qtText(failure.name)})));
+    }
+    QStringList groups;
+    for (const auto& [reason, names] : byReason)
+        groups.append(qtText(
+            localizedText("toast.cannotPlayGroup", {names.join(QStringLiteral(", ")), qtText(reason)})));
+    return localizedText("toast.cannotPlaySeveral", static_cast<int>(failures.size()),
+                         {groups.join(QLatin1Char(' '))});
 }
 
 std::size_t RecordingFileHash::operator()(const RecordingFile& file) const {

@@ -13,12 +13,14 @@
 #include <QUuid>
 #include <QVariant>
 #include <QVariantMap>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace ZintraRadio {
 
@@ -33,14 +35,30 @@ struct Toast {
     std::string text;
     std::optional<std::filesystem::path> file; // a file the toast refers to
     std::string actionKey;                     // translation key of its button; empty for none
+    int lines = 2;                             // the most lines its text takes on screen
 
-    // 6 s for errors, 4 s for the others.
-    double lifetime() const { return style == Style::error ? 6.0 : 4.0; }
+    // 6 s for errors, 4 s for the others; a toast with a button 10 s, so that the pointer can
+    // reach the button before it goes.
+    double lifetime() const {
+        const double plain = style == Style::error ? 6.0 : 4.0;
+        return actionKey.empty() ? plain : std::max(plain, 10.0);
+    }
     friend bool operator==(const Toast&, const Toast&) = default;
 };
 
 // "info", "success", "warning", "error".
 QString styleName(Toast::Style style);
+
+// An item that could not start, and why, as a toast names it.
+struct StartFailure {
+    std::string name;
+    std::string reason;
+};
+
+// The toast text for items that could not start, one after the other: one alone as "Cannot
+// play “name”. reason"; several counted and named, grouped by reason in the order the reasons
+// first came.
+std::string cannotPlayText(const std::vector<StartFailure>& failures);
 
 struct SongLogEntry {
     Date date{};

@@ -2,8 +2,10 @@
 
 namespace ZintraRadio {
 
-std::string localizedText(const char* key, const QStringList& arguments) {
-    QString text = qtTrId(key);
+namespace {
+
+// `text`, the translation of `key`, with its "%1", "%2"... filled with `arguments`.
+std::string filledText(const char* key, QString text, const QStringList& arguments) {
     if (text == QLatin1String(key)) {
         // No table holds the key: keep what would have filled it visible.
         if (!arguments.isEmpty())
@@ -22,6 +24,16 @@ std::string localizedText(const char* key, const QStringList& arguments) {
         }
     }
     return filled.toStdString();
+}
+
+} // namespace
+
+std::string localizedText(const char* key, const QStringList& arguments) {
+    return filledText(key, qtTrId(key), arguments);
+}
+
+std::string localizedText(const char* key, int count, const QStringList& arguments) {
+    return filledText(key, qtTrId(key, count), arguments);
 }
 
 using ZazidEvoz::Station;

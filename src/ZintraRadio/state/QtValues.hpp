@@ -30,6 +30,8 @@ QDateTime qtDate(ZazidEvoz::platform::Date date);
 // The translation of a dotted text key, its "%1", "%2"... filled with `arguments`. Without
 // a translation the key itself is the text, followed by the arguments.
 std::string localizedText(const char* key, const QStringList& arguments = {});
+// The same for a key with plural forms, chosen by `count` (its "%n").
+std::string localizedText(const char* key, int count, const QStringList& arguments);
 
 // The fourteen fields by their names, "kind" as its stored text, plus "isLive".
 QVariantMap stationMap(const ZazidEvoz::Station& station);

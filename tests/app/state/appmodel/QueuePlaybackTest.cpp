@@ -87,12 +87,14 @@ struct Album {
 
 } // namespace
 
-TEST(QueuePlayback, EntriesThatCannotStartArePassedOverWithOneToastEach) {
+// Entries passed over one after the other are named together: the toast on screen names every
+// one of them, however quickly they came, and why each could not play.
+TEST(QueuePlayback, EntriesThatCannotStartArePassedOverAndOneToastNamesThemAll) {
     Album album({{"1 Ignition", 2},
                  {"2 Gone", 1},
                  {"3 Also Gone 100%2", 1},
                  {"4 Cut Short", 1},
-                 {"5 Arrival", 1},
+                 {"5 Arrival", 2},
                  {"6 Home", 1}});
     album.model->music()->playNow(album.tracks(), 0);
     ASSERT_TRUE(pumpUntil([&] { return album.playing("1 Ignition"); }));
@@ -107,15 +109,23 @@ TEST(QueuePlayback, EntriesThatCannotStartArePassedOverWithOneToastEach) {
         << (album.errorToasts.empty() ? std::string("no toast") : album.errorToasts.back());
     const std::vector<std::string> expected = {
         "Cannot play “Lumen - 2 Gone”. The file is missing.",
-        "Cannot play “Lumen - 3 Also Gone 100%2”. The file is missing.",
-        "Cannot play “Lumen - 4 Cut Short”. Not a playable audio file.",
+        "Cannot play 2 entries. “Lumen - 2 Gone”, “Lumen - 3 Also Gone 100%2”: The file is missing.",
+        "Cannot play 3 entries. “Lumen - 2 Gone”, “Lumen - 3 Also Gone 100%2”: The file is missing. "
+        "“Lumen - 4 Cut Short”: Not a playable audio file.",
     };
     EXPECT_EQ(album.errorToasts, expected);
+    ASSERT_TRUE(album.model->toast());
+    EXPECT_EQ(album.model->toast()->text, expected.back()) << "the toast on screen names them all";
     EXPECT_EQ(album.model->music()->queueIndex(), 4);
     // A play counts once its audio began: the broken file was never heard.
     EXPECT_EQ(album.playCount("4 Cut Short"), 0);
     EXPECT_EQ(album.playCount("5 Arrival"), 1);
     EXPECT_EQ(album.playCount("1 Ignition"), 1);
+
+    // An entry that plays ends the row: the next one passed over is named alone.
+    fs::remove(album.file("6 Home"));
+    ASSERT_TRUE(pumpUntil([&] { return album.errorToasts.size() == 4; }, std::chrono::seconds(30)));
+    EXPECT_EQ(album.errorToasts.back(), "Cannot play “Lumen - 6 Home”. The file is missing.");
 }
 
 TEST(QueuePlayback, WhenNoEntryCanStartPlaybackStopsAfterOnePass) {
@@ -132,6 +142,9 @@ TEST(QueuePlayback, WhenNoEntryCanStartPlaybackStopsAfterOnePass) {
         ASSERT_TRUE(pumpUntil([&] { return album.errorToasts.size() >= 3; }));
         // Each entry was tried once; the last failure started nothing further.
         EXPECT_EQ(album.errorToasts.size(), 3u);
+        EXPECT_EQ(album.errorToasts.back(),
+                  "Cannot play 3 entries. “Lumen - 1 Gone”, “Lumen - 3 Gone Too”: The file is missing. "
+                  "“Lumen - 2 Cut Short”: Not a playable audio file.");
         EXPECT_EQ(album.model->current()->name, "Lumen - 3 Gone Too");
         EXPECT_EQ(album.model->engine().state().kind, PlaybackState::Kind::failed);
         EXPECT_EQ(album.model->state(), PlaybackState::failed("The file is missing."));

@@ -98,14 +98,86 @@ TEST(AppModelToasts, AButtonRunsOnceAndGoesWithItsToast) {
     app.model.runToastAction();
     EXPECT_EQ(undone, 1);
 
-    for (const auto& replace : std::vector<std::function<void()>>{
-             [&] { app.model.show(Toast::Style::info, "newer"); }, [&] { app.model.closeToast(); },
-             [&] { app.advance(4); }}) {
+    for (const auto& replace :
+         std::vector<std::function<void()>>{[&] { app.model.show(Toast::Style::info, "newer"); },
+                                            [&] { app.model.closeToast(); }, [&] { app.advance(10); }}) {
         app.model.show(Toast::Style::info, "deleted", "action.undo", [&] { ++undone; });
         replace();
         app.model.runToastAction();
         EXPECT_EQ(undone, 1) << "a replaced, closed or expired toast takes its button along";
     }
+}
+
+// A toast with a button stays long enough for the pointer to reach it: ten seconds, errors too.
+TEST(AppModelToasts, AToastWithAButtonStaysTenSeconds) {
+    Clocked app;
+    for (const auto style : {Toast::Style::info, Toast::Style::error}) {
+        int undone = 0;
+        app.model.show(style, "deleted", "action.undo", [&] { ++undone; });
+        app.advance(9.9);
+        ASSERT_EQ(app.toastText(), "deleted");
+        app.model.runToastAction();
+        EXPECT_EQ(undone, 1);
+
+        app.model.show(style, "deleted", "action.undo", [&] { ++undone; });
+        app.advance(10);
+        EXPECT_FALSE(app.model.toast());
+    }
+}
+
+// While the pointer rests on a toast it stays; once the pointer leaves, its whole time starts
+// again. Only the toast on screen is held: a hold that comes for an older one holds nothing.
+TEST(AppModelToasts, AToastStaysWhileThePointerRestsOnIt) {
+    Clocked app;
+    const auto shownId = [&] {
+        return app.model.toastValue().toMap().value(QStringLiteral("id")).toString();
+    };
+    struct Case {
+        Toast::Style style;
+        double lifetime;
+    };
+    for (const Case c : {Case{Toast::Style::info, 4}, Case{Toast::Style::error, 6}}) {
+        app.model.show(c.style, "kept");
+        app.advance(1);
+        app.model.holdToast(shownId(), true);
+        app.advance(60);
+        ASSERT_EQ(app.toastText(), "kept") << "held long past its time";
+        app.model.holdToast(shownId(), true); // the pointer moves on the toast: no change
+        app.advance(c.lifetime);
+        app.model.holdToast(shownId(), false);
+        app.advance(c.lifetime - 0.1);
+        EXPECT_EQ(app.toastText(), "kept");
+        app.advance(0.1);
+        EXPECT_FALSE(app.model.toast());
+    }
+
+    // A toast replaced under the pointer: the newer one goes in its time unless it is held itself.
+    app.model.show(Toast::Style::info, "old");
+    const QString old = shownId();
+    app.model.holdToast(old, true);
+    app.model.show(Toast::Style::info, "new");
+    app.model.holdToast(old, true);
+    app.advance(4);
+    EXPECT_FALSE(app.model.toast());
+    app.model.holdToast(old, false);
+
+    // Closed while held: a new toast goes in its own time.
+    app.model.show(Toast::Style::info, "closed");
+    app.model.holdToast(shownId(), true);
+    app.model.closeToast();
+    app.model.show(Toast::Style::info, "after");
+    app.advance(4);
+    EXPECT_FALSE(app.model.toast());
+
+    // The pointer left before the toast's time was up: it still gets its whole time from then.
+    app.model.show(Toast::Style::info, "brief");
+    app.advance(3);
+    app.model.holdToast(shownId(), true);
+    app.model.holdToast(shownId(), false);
+    app.advance(3.9);
+    EXPECT_EQ(app.toastText(), "brief");
+    app.advance(0.1);
+    EXPECT_FALSE(app.model.toast());
 }
 
 TEST(AppModelToasts, ToolChecksAndTheInstallHint) {

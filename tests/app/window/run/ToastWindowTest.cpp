@@ -1,0 +1,183 @@
+// The toast in the main window, met with the pointer: a toast stays while the pointer rests on
+// it and goes in its time once the pointer has left; a deleted playlist's Undo can still be
+// reached after an ordinary toast would have gone; entries of the queue passed over one after
+// the other are named together in the toast on screen.
+#include "WindowRunKit.hpp"
+#include "state/MusicUI.hpp"
+
+using namespace ZintraRadio;
+using namespace ZintraRadio::testkit;
+
+namespace {
+
+class ToastWindow : public WindowRun {
+protected:
+    ZazidEvoz::Station trackStation(const std::string& title) const {
+        for (const auto& track : model->music()->tracks())
+            if (track.title == title)
+                return track.asStation();
+        ADD_FAILURE() << "no track " << title;
+        return {};
+    }
+
+    // The toast view of the model's toast once it has arrived in its place, or null.
+    QQuickItem* arrivedToast() const {
+        QQuickItem* host = run->find("toastHost");
+        QQuickItem* toast = nullptr;
+        pumpUntil(
+            [&] {
+                toast = host->property("shown").value<QQuickItem*>();
+                return toast != nullptr && model->toast() &&
+                       toast->property("toast").toMap().value(QStringLiteral("id")).toString() ==
+                           model->toast()->id.toString(QUuid::WithoutBraces) &&
+                       toast->opacity() == 1 && toast->y() == 0;
+            },
+            10s);
+        return toast;
+    }
+
+    static QString shownText(QQuickItem* toast) {
+        return QmlKit::child(toast, "toastText")->property("text").toString();
+    }
+
+    // Becomes true `seconds` from now on the model's own clock, after whatever the model has
+    // set to happen before then.
+    std::shared_ptr<bool> after(double seconds) const {
+        auto passed = std::make_shared<bool>(false);
+        model->scheduler().schedule(seconds, [passed] { *passed = true; });
+        return passed;
+    }
+
+    // Deletes the playlist from its page's red icon, as a user does.
+    void deleteFromItsPage(const ZazidEvoz::Playlist& playlist) {
+        show("music");
+        ui->music()->open(MusicUI::Route::playlist(playlist.id));
+        click("detailDelete");
+        ASSERT_FALSE(listWithName(playlist.name)) << "deleted at once";
+    }
+
+    std::optional<ZazidEvoz::Playlist> listWithName(const std::string& name) const {
+        for (const auto& playlist : model->music()->playlists())
+            if (playlist.name == name)
+                return playlist;
+        return std::nullopt;
+    }
+
+    // Rests the pointer where toasts come, in the first line of their text.
+    void restPointerWhereToastsCome() {
+        QQuickItem* host = run->find("toastHost");
+        QTest::mouseMove(&window(), host->mapToScene(QPointF(host->width() / 2, 18)).toPoint());
+    }
+
+    // A point of the window away from the toast and its controls.
+    QPoint awayFromTheToast(QQuickItem* toast) const {
+        const QPointF below = toast->mapToScene(QPointF(toast->width() / 2, toast->height() + 160));
+        return below.toPoint();
+    }
+};
+
+} // namespace
+
+// The pointer rests on the toast well past its time: it stays. The pointer leaves: the toast goes
+// by itself, and the playlist stays deleted.
+TEST_F(ToastWindow, AToastStaysWhileThePointerRestsOnItAndGoesOnceItLeaves) {
+    start();
+    const auto playlist = model->music()->createPlaylist("Kept In Sight", {trackStation("Low Tide")});
+    deleteFromItsPage(playlist);
+    // At once, while the toast slides in.
+    restPointerWhereToastsCome();
+    // Longer than any toast lives by itself.
+    const auto longPast = after(11);
+    ASSERT_TRUE(pumpUntil([&] { return *longPast; }, 60s));
+    ASSERT_TRUE(model->toast().has_value()) << "the toast went from under the pointer";
+    QQuickItem* toast = arrivedToast();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(shownText(toast), QStringLiteral("\u201CKept In Sight\u201D deleted"));
+    run->grab("toasts-hovered-undo.png");
+
+    QTest::mouseMove(&window(), awayFromTheToast(toast));
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            return !model->toast() &&
+                   run->find("toastHost")->property("shown").value<QQuickItem*>() == nullptr;
+        },
+        60s));
+    EXPECT_FALSE(listWithName("Kept In Sight"));
+}
+
+// The Undo of a deleted playlist, clicked later than an ordinary toast lives, brings it back.
+TEST_F(ToastWindow, AToastWithUndoCanStillBeClickedAfterAnOrdinaryToastsTime) {
+    start();
+    const auto playlist =
+        model->music()->createPlaylist("Second Thoughts", {trackStation("Pulse"), trackStation("Night Bus")});
+    deleteFromItsPage(playlist);
+    QQuickItem* toast = arrivedToast();
+    ASSERT_NE(toast, nullptr) << "no toast";
+    QTest::mouseMove(&window(), awayFromTheToast(toast));
+
+    const auto ordinaryTimePassed = after(Toast{}.lifetime() + 1);
+    ASSERT_TRUE(pumpUntil([&] { return *ordinaryTimePassed; }, 60s));
+    ASSERT_TRUE(model->toast().has_value()) << "the Undo went before the pointer could reach it";
+    click(QmlKit::child(toast, "toastAction"));
+    const auto restored = listWithName("Second Thoughts");
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->items, playlist.items);
+    EXPECT_FALSE(model->toast()) << "the toast goes with its button";
+    model->music()->deletePlaylist(*restored);
+}
+
+// Three files of a playlist went away: the queue passes over them one after the other, and the
+// toast on screen names all three. It comes under the resting pointer, which keeps it.
+TEST_F(ToastWindow, EntriesPassedOverOneAfterTheOtherAreAllNamedInTheToast) {
+    start();
+    auto& music = *model->music();
+    const std::vector<std::string> gone = {"Neon Rain", "Afterglow", "Velvet Steps"};
+    std::vector<ZazidEvoz::Station> items = {trackStation("Low Tide")};
+    for (const auto& title : gone)
+        items.push_back(trackStation(title));
+    items.push_back(trackStation("Pulse"));
+    const auto playlist = music.createPlaylist("Holes", items);
+    const fs::path away = ZazidEvoz::testkit::makeTemporaryFolder("away");
+    for (const auto& title : gone)
+        fs::rename(run->folders.library / (title + ".mp3"), away / (title + ".mp3"));
+    std::vector<std::string> errors;
+    const QMetaObject::Connection toasts = QObject::connect(model, &AppModel::toastChanged, [&] {
+        if (model->toast() && model->toast()->style == Toast::Style::error)
+            errors.push_back(model->toast()->text);
+    });
+
+    show("music");
+    ui->music()->open(MusicUI::Route::playlist(playlist.id));
+    click(shown("playlistItem0"), {200, 20});
+    restPointerWhereToastsCome();
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return model->current() && model->current()->url == items.back().url &&
+                   model->stateName() == QLatin1String("playing");
+        },
+        60s))
+        << (errors.empty() ? std::string("no toast") : errors.back());
+    EXPECT_EQ(errors.size(), gone.size()) << "one toast for each, each naming those before it";
+
+    // The last one stays under the pointer past its time, for the user to read.
+    const auto longPast = after(model->toast()->lifetime() + 1);
+    ASSERT_TRUE(pumpUntil([&] { return *longPast; }, 60s));
+    QQuickItem* toast = arrivedToast();
+    ASSERT_NE(toast, nullptr) << "the toast went from under the pointer";
+    const QString text = shownText(toast);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot play 3 entries."))) << text.toStdString();
+    for (const auto& title : gone)
+        EXPECT_TRUE(text.contains(QString::fromStdString(title)))
+            << title << " is not named: " << text.toStdString();
+    run->grab("toasts-passed-over.png");
+
+    QObject::disconnect(toasts);
+    model->stop();
+    QTest::mouseMove(&window(), awayFromTheToast(toast));
+    model->closeToast();
+    ui->music()->close();
+    music.deletePlaylist(music.playlists().back());
+    for (const auto& title : gone)
+        fs::rename(away / (title + ".mp3"), run->folders.library / (title + ".mp3"));
+    EXPECT_TRUE(pumpUntil([&] { return music.tracks().size() == librarySongs().size(); }, 60s));
+}
