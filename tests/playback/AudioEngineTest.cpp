@@ -485,6 +485,38 @@ TEST(AudioEngine, ARetiredPlayPutsNoAudioIntoTheClearedRing) {
     }
 }
 
+// A thread posts the state it set once it has let the engine's lock go; the main thread may
+// change the state meanwhile, here a pause while the decoder's start is on its way. The test
+// point holds the decoder between its change and its post until the pause was posted: what
+// the application is told last must be the pause, or it shows a play the engine has left
+// and its next toggle pauses again instead of resuming.
+TEST(AudioEngine, AStartPostedAfterAPauseDoesNotOutliveIt) {
+    StreamServer server;
+    server.addStream("/radio", icyStream());
+    server.start();
+    EngineHarness harness;
+    AudioEngine& engine = harness.engine();
+    engine.play({server.url("/radio"), std::nullopt, true});
+    HeldPassage held(platform::TestPoint::StateReport);
+    ASSERT_TRUE(harness.waitFor([&] { return held.isHeld(); }));
+    ASSERT_EQ(engine.state().kind, Kind::playing);
+    const auto decoders = childProcesses();
+    ASSERT_EQ(decoders.size(), 1u);
+    engine.pause();
+    held.release();
+    // The paused live stream's pump ends after its post, then its decoder is reaped.
+    ASSERT_TRUE(harness.waitFor([&] {
+        auto children = childProcesses();
+        return std::find(children.begin(), children.end(), decoders.front()) == children.end();
+    }));
+    harness.drain();
+    EXPECT_EQ(engine.state().kind, Kind::paused);
+    ASSERT_FALSE(harness.states().empty());
+    EXPECT_EQ(describe(harness.states().back()), "paused") << "the application is left showing the play";
+    engine.resume();
+    EXPECT_TRUE(harness.waitForState(Kind::playing));
+}
+
 TEST(AudioEngine, UnreachableStreamFailsAfterSixAttempts) {
     auto sleeper = std::make_shared<platform::RecordingSleeper>();
     EngineHarness harness(sleeper);

@@ -10,7 +10,8 @@ namespace ZazidEvoz::platform {
 enum class Seam { ProcessStart, HttpRequest, AtomicWrite };
 
 // RingWrite: a decoder thread is about to put a piece of audio into the sample ring.
-enum class TestPoint { RingWrite };
+// StateReport: a thread is about to post a playback state it has just set.
+enum class TestPoint { RingWrite, StateReport };
 
 namespace FaultInjection {
 

@@ -207,14 +207,15 @@ void AudioEngine::watchOutput(std::stop_token stop) {
 }
 
 void AudioEngine::reportRanDry() {
+    std::uint64_t serial;
     {
         std::lock_guard guard(lock_);
         // Primed again meanwhile, or no longer playing (paused, stopped, another play).
         if (primed_ || currentState_.kind != PlaybackState::Kind::playing)
             return;
-        currentState_ = PlaybackState::buffering();
+        serial = storeState(PlaybackState::buffering());
     }
-    report(EngineEvents::State{PlaybackState::buffering()});
+    reportState(PlaybackState::buffering(), serial);
 }
 
 AudioEngine::~AudioEngine() {
@@ -259,25 +260,49 @@ void AudioEngine::report(EngineEvent event) {
     });
 }
 
+std::uint64_t AudioEngine::storeState(const PlaybackState& state) {
+    currentState_ = state;
+    return ++stateSerial_;
+}
+
+void AudioEngine::reportState(const PlaybackState& state, std::uint64_t serial) {
+    platform::FaultInjection::pass(platform::TestPoint::StateReport);
+    post_([this, token = lifetime_.token(), state, serial] {
+        if (!platform::LifetimeGuard::isAlive(token))
+            return;
+        // Each thread posts when it gets to it, so a change may arrive after a later one made
+        // on another thread (a decoder's start after the main thread's pause): it no longer
+        // holds, and delivered it would leave the application showing a state the engine has
+        // left, where a pause or resume decided on it does nothing.
+        if (serial <= deliveredStateSerial_)
+            return;
+        deliveredStateSerial_ = serial;
+        if (onEvent)
+            onEvent(EngineEvents::State{state});
+    });
+}
+
 void AudioEngine::setState(const PlaybackState& state) {
+    std::uint64_t serial;
     {
         std::lock_guard guard(lock_);
         if (currentState_ == state)
             return;
-        currentState_ = state;
+        serial = storeState(state);
     }
-    report(EngineEvents::State{state});
+    reportState(state, serial);
 }
 
 void AudioEngine::setReconnecting() {
+    std::uint64_t serial;
     {
         std::lock_guard guard(lock_);
         // A pause holds through the attempts; resuming shows where they are.
         if (paused_ || currentState_ == PlaybackState::buffering())
             return;
-        currentState_ = PlaybackState::buffering();
+        serial = storeState(PlaybackState::buffering());
     }
-    report(EngineEvents::State{PlaybackState::buffering()});
+    reportState(PlaybackState::buffering(), serial);
 }
 
 void AudioEngine::killProcesses() {
@@ -599,19 +624,17 @@ bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log,
                 if (ring_.count() < primeSamples)
                     continue;
                 hadAudio = true;
-                bool becamePlaying = false;
+                std::uint64_t becamePlaying = 0; // the serial of the change, if any
                 {
                     std::lock_guard guard(lock_);
                     if (generation_ == generation && !primed_) {
                         primed_ = true;
-                        if (!paused_ && currentState_.kind != PlaybackState::Kind::playing) {
-                            currentState_ = PlaybackState::playing();
-                            becamePlaying = true;
-                        }
+                        if (!paused_ && currentState_.kind != PlaybackState::Kind::playing)
+                            becamePlaying = storeState(PlaybackState::playing());
                     }
                 }
-                if (becamePlaying)
-                    report(EngineEvents::State{PlaybackState::playing()});
+                if (becamePlaying != 0)
+                    reportState(PlaybackState::playing(), becamePlaying);
             }
             std::memmove(buffer, buffer + chunk, filled - chunk);
             filled -= chunk;

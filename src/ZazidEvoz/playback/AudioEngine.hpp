@@ -138,6 +138,10 @@ private:
     // as its source said.
     bool isLive(std::uint64_t generation, const PlaybackSource& source) const;
     void setState(const PlaybackState& state);
+    // Under lock_: makes `state` current; returns the serial its report carries.
+    std::uint64_t storeState(const PlaybackState& state);
+    // Posts a state change made under lock_; delivered only if no later change was delivered.
+    void reportState(const PlaybackState& state, std::uint64_t serial);
     // Buffering again for the next attempt at a live stream, unless paused.
     void setReconnecting();
     void report(EngineEvent event);
@@ -209,6 +213,7 @@ private:
     std::shared_ptr<platform::Process> decoder_;
     std::shared_ptr<platform::Process> feeder_;
     PlaybackState currentState_ = PlaybackState::stopped();
+    std::uint64_t stateSerial_ = 0;   // counts the changes of currentState_
     std::optional<bool> currentLive_; // set by setCurrentSourceLive for the current generation
     float userVolume_ = 0.8f;
     bool isMuted_ = false;
@@ -234,6 +239,9 @@ private:
     // (an absent value: the server named none). Guarded by formatsLock_.
     std::mutex formatsLock_;
     std::map<std::string, std::optional<std::string>> streamFormats_;
+
+    // Main thread only: the serial of the last state change delivered.
+    std::uint64_t deliveredStateSerial_ = 0;
 
     // Main thread only: what plays, for resume() to start a live source again.
     PlaybackSource playing_;

@@ -3,15 +3,22 @@
 // Ctrl+Q quits through the shutdown sequence.
 #include "ShellFixture.hpp"
 #include "ZazidEvoz/catalogue/LibraryStore.hpp"
+#include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "shell/AppEntry.hpp"
 #include "shell/ShellCommands.hpp"
 #include "state/AppRuntime.hpp"
+#include "support/Sandbox.hpp"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 using namespace ZintraRadio;
 using namespace ZintraRadio::testkit;
@@ -99,6 +106,73 @@ TEST_F(Keys, ModifierShortcutsWorkFromTheWindow) {
     EXPECT_NE(model.muted(), muted);
     press(Qt::Key_M, Qt::ControlModifier | Qt::ShiftModifier);
     model.setVolume(0.5f);
+}
+
+// Holds the first thread that passes a test point from now on until the test lets it go.
+class HeldPassage {
+public:
+    explicit HeldPassage(ZazidEvoz::platform::TestPoint point) {
+        ZazidEvoz::platform::FaultInjection::onPassing(point, [this] {
+            std::unique_lock lock(mutex_);
+            if (std::exchange(taken_, true))
+                return;
+            changed_.wait(lock, [this] { return released_; });
+        });
+    }
+    ~HeldPassage() {
+        release();
+        ZazidEvoz::platform::FaultInjection::reset();
+    }
+    bool isHeld() const {
+        std::lock_guard lock(mutex_);
+        return taken_ && !released_;
+    }
+    void release() {
+        {
+            std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool taken_ = false, released_ = false;
+};
+
+// Space pressed as the station starts: the stream's start, reported by its decoder, reaches
+// the window after the pause. The test point holds the decoder between setting the start and
+// posting it until the pause was posted. The window must show the pause, and the next Space
+// resume.
+TEST_F(Keys, SpaceAsAStationStartsPausesAndTheNextResumes) {
+    model.stop();
+    ASSERT_TRUE(waitForState("stopped"));
+    const std::vector<int> before = ZazidEvoz::testkit::childProcesses();
+    model.play(model.library().stations.front());
+    HeldPassage held(ZazidEvoz::platform::TestPoint::StateReport);
+    ASSERT_TRUE(pumpUntil([&] { return held.isHeld(); }, 20s)) << model.failureText().toStdString();
+    std::vector<int> decoders;
+    for (const int child : ZazidEvoz::testkit::childProcesses())
+        if (std::find(before.begin(), before.end(), child) == before.end())
+            decoders.push_back(child);
+    ASSERT_FALSE(decoders.empty());
+    EXPECT_EQ(model.stateName(), QLatin1String("buffering"));
+    press(Qt::Key_Space);
+    held.release();
+    // The paused station's decoder is reaped once its thread, past its post, has ended.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            const std::vector<int> children = ZazidEvoz::testkit::childProcesses();
+            return std::none_of(decoders.begin(), decoders.end(), [&](int decoder) {
+                return std::find(children.begin(), children.end(), decoder) != children.end();
+            });
+        },
+        20s));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(model.stateName().toStdString(), "paused") << "the window shows the start that came late";
+    press(Qt::Key_Space);
+    EXPECT_TRUE(waitForState("playing")) << "the second Space did not resume";
 }
 
 TEST_F(Keys, ATextFieldKeepsWhatIsTypedAndAnOpenMenuKeepsItsKeys) {
