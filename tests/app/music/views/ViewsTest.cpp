@@ -16,6 +16,8 @@
 #include <QQmlContext>
 #include <QQuickWindow>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
+#include <algorithm>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -78,6 +80,14 @@ protected:
         for (const QChar c : text)
             QTest::keyClick(&kit.window, c.toLatin1());
         settle();
+    }
+
+    // Whether an item at or below `root` waits for its polish, where a view lays out its cells.
+    static bool polishPending(QQuickItem* root) {
+        if (QQuickTest::qIsPolishScheduled(root))
+            return true;
+        const QList<QQuickItem*> children = root->childItems();
+        return std::any_of(children.begin(), children.end(), polishPending);
     }
 
     // Views make delegates and repeated items without a QObject parent: search the item tree.
@@ -532,7 +542,9 @@ TEST_F(MusicViews, GridsShowEveryColumnTheirWidthHoldsRoomFor) {
         QQuickItem* view = make(fmt::format("{} {{ model: app; ui: uiState }}", c.view).c_str());
         ASSERT_TRUE(view);
         view->setWidth(c.width);
-        settle();
+        // A view places its cells when it is polished, ahead of the frame that shows them;
+        // until then they stand where the former width put them.
+        ASSERT_TRUE(pumpUntil([&] { return !polishPending(view); }));
         std::set<long> places;
         double right = 0;
         for (int i = 0; i < 9; ++i)
