@@ -416,6 +416,16 @@ protected:
         options.playbackState = [this] { return model->transportStateName(); };
         options.player = model;
         options.playbackSignal = "transportStateChanged()";
+        int ends = 0;
+        QString transport = model->transportStateName();
+        QObject endWatch;
+        QObject::connect(model, &AppModel::transportStateChanged, &endWatch, [&] {
+            const QString now = model->transportStateName();
+            if (now != transport && (now == QLatin1String("stopped") || now == QLatin1String("failed")))
+                ++ends;
+            transport = now;
+        });
+        options.playsEnded = [&ends] { return ends; };
         options.describe = [this] { return describe(); };
         options.clearPassing = [this] {
             QQuickItem* toasts = find("toastHost");

@@ -81,6 +81,9 @@ public:
         std::function<QString()> describe;
         // The playback state's name ("playing", "paused", "buffering", "stopped", "failed").
         std::function<QString()> playbackState;
+        // How many plays have ended or failed so far, counted as each was announced (the next
+        // entry of a queue may follow before a look at the state could see the end).
+        std::function<int()> playsEnded = [] { return 0; };
         // Names of items whose controls belong to another crawl.
         QStringList excluded;
         // The model whose `playbackSignal` announces each change of the playback state.
@@ -541,28 +544,43 @@ private:
             QTest::keyClick(window, Qt::Key_Escape);
             pump(std::chrono::milliseconds(20));
         }
-        const QString before = options_.playbackState();
-        const bool running = before == QLatin1String("playing") || before == QLatin1String("buffering");
-        QSignalSpy changes(options_.player, QByteArray("2") + options_.playbackSignal);
-        QTest::keyClick(window, Qt::Key_Space);
-        ++spaceChecks_;
-        // Pausing shows as paused; resuming, or trying again after a failure, as any change.
-        // What fails meanwhile has nothing left to pause: a station or file that fails while it
-        // connects, or a stream cut while it plays (a loaded machine can starve the local
-        // server); its failure may reach the model only after the key.
-        const bool toggled = pumpUntil(
-            [&] {
-                const QString now = options_.playbackState();
-                if (running)
-                    return now == QLatin1String("paused") || now == QLatin1String("failed");
-                return !changes.isEmpty();
-            },
-            std::chrono::seconds(20));
-        if (toggled && running && options_.playbackState() == QLatin1String("failed"))
-            std::fprintf(stderr, "crawl: %s: playback failed around the Space check\n", qPrintable(step));
-        if (!toggled)
-            finding(QStringLiteral("%1: Space did not toggle playback (%2, then %3)")
-                        .arg(step, before, options_.playbackState()));
+        // A play that ends as the key comes has nothing left to pause: its end was on its way
+        // to the model, which still showed it playing, and a queue starts its next entry at
+        // once. Space is then tried again, on what plays now.
+        for (int attempt = 1;; ++attempt) {
+            const QString before = options_.playbackState();
+            const int ends = options_.playsEnded();
+            const auto ended = [&] { return options_.playsEnded() != ends; };
+            const bool running = before == QLatin1String("playing") || before == QLatin1String("buffering");
+            QSignalSpy changes(options_.player, QByteArray("2") + options_.playbackSignal);
+            QTest::keyClick(window, Qt::Key_Space);
+            ++spaceChecks_;
+            // Pausing shows as paused; resuming, or trying again after a failure, as any change.
+            // What fails meanwhile has nothing left to pause: a station or file that fails while
+            // it connects, or a stream cut while it plays (a loaded machine can starve the local
+            // server); its failure may reach the model only after the key.
+            const bool toggled = pumpUntil(
+                [&] {
+                    const QString now = options_.playbackState();
+                    if (running)
+                        return now == QLatin1String("paused") || now == QLatin1String("failed") || ended();
+                    return !changes.isEmpty();
+                },
+                std::chrono::seconds(20));
+            const QString now = options_.playbackState();
+            if (toggled && running && now != QLatin1String("paused") && now != QLatin1String("failed") &&
+                attempt == 1) {
+                std::fprintf(stderr, "crawl: %s: the play ended around the Space check, Space again\n",
+                             qPrintable(step));
+                continue;
+            }
+            if (toggled && running && now == QLatin1String("failed"))
+                std::fprintf(stderr, "crawl: %s: playback failed around the Space check\n", qPrintable(step));
+            if (!toggled || (running && now != QLatin1String("paused") && now != QLatin1String("failed")))
+                finding(
+                    QStringLiteral("%1: Space did not toggle playback (%2, then %3)").arg(step, before, now));
+            return;
+        }
     }
 
     void check(const QString& step, const Control* control = nullptr) {
