@@ -7,6 +7,7 @@
 #include "shell/AppEntry.hpp"
 #include "shell/ShellCommands.hpp"
 #include "state/AppRuntime.hpp"
+#include "support/HeldPassage.hpp"
 #include "support/Sandbox.hpp"
 
 #include <QClipboard>
@@ -14,9 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
-#include <condition_variable>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -108,39 +107,6 @@ TEST_F(Keys, ModifierShortcutsWorkFromTheWindow) {
     model.setVolume(0.5f);
 }
 
-// Holds the first thread that passes a test point from now on until the test lets it go.
-class HeldPassage {
-public:
-    explicit HeldPassage(ZazidEvoz::platform::TestPoint point) {
-        ZazidEvoz::platform::FaultInjection::onPassing(point, [this] {
-            std::unique_lock lock(mutex_);
-            if (std::exchange(taken_, true))
-                return;
-            changed_.wait(lock, [this] { return released_; });
-        });
-    }
-    ~HeldPassage() {
-        release();
-        ZazidEvoz::platform::FaultInjection::reset();
-    }
-    bool isHeld() const {
-        std::lock_guard lock(mutex_);
-        return taken_ && !released_;
-    }
-    void release() {
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    bool taken_ = false, released_ = false;
-};
-
 // Space pressed as the station starts: the stream's start, reported by its decoder, reaches
 // the window after the pause. The test point holds the decoder between setting the start and
 // posting it until the pause was posted. The window must show the pause, and the next Space
@@ -150,7 +116,7 @@ TEST_F(Keys, SpaceAsAStationStartsPausesAndTheNextResumes) {
     ASSERT_TRUE(waitForState("stopped"));
     const std::vector<int> before = ZazidEvoz::testkit::childProcesses();
     model.play(model.library().stations.front());
-    HeldPassage held(ZazidEvoz::platform::TestPoint::StateReport);
+    ZazidEvoz::testkit::HeldPassage held(ZazidEvoz::platform::TestPoint::StateReport);
     ASSERT_TRUE(pumpUntil([&] { return held.isHeld(); }, 20s)) << model.failureText().toStdString();
     std::vector<int> decoders;
     for (const int child : ZazidEvoz::testkit::childProcesses())
