@@ -3,6 +3,7 @@
 // used (test discovery runs the program at build time with no test environment). Every Qt or
 // QML warning fails the test it came in.
 #include "MessageGate.hpp"
+#include "state/Tasks.hpp"
 #include "support/Sandbox.hpp"
 
 #include <QApplication>
@@ -27,6 +28,9 @@ int main(int argc, char** argv) {
         QApplication application(argc, argv);
         result = RUN_ALL_TESTS();
     }
+    // As the program ends: the models went with the application object, and the tasks they
+    // started end before the sandbox goes, so that none writes into it afterwards.
+    ZintraRadio::TaskRunner::stopAll();
     ZazidEvoz::testkit::removeSandbox();
     const QStringList strays = ZintraRadio::testkit::MessageGate::instance().strays();
     for (const QString& message : strays)

@@ -19,7 +19,7 @@ std::atomic<int>& countdownFor(Seam seam) {
 struct Points {
     std::atomic<bool> armed{false};
     std::mutex lock; // guards actions
-    std::array<std::shared_ptr<const std::function<void()>>, 2> actions;
+    std::array<std::shared_ptr<const std::function<void()>>, 3> actions;
 };
 Points& points() {
     static Points instance;

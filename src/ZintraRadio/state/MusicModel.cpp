@@ -37,9 +37,9 @@ std::optional<std::string> coverBaseURL(const std::optional<std::string>& config
     return configured ? configured : ZazidEvoz::platform::nonEmptyEnvironmentValue(coverBaseURLVariable);
 }
 
-void createDownloadsFolder() {
+void createDownloadsFolder(const std::filesystem::path& folder) {
     std::error_code ignored;
-    std::filesystem::create_directories(MediaFolders::downloads(), ignored);
+    std::filesystem::create_directories(folder, ignored);
 }
 
 QVariant optionalDate(const std::optional<Date>& date) {
@@ -162,7 +162,8 @@ MusicModel::MusicModel(Options options, QObject* parent)
     playlists_ = snapshot_.playlists;
     smartPlaylists_ = snapshot_.smartPlaylists;
 
-    folders_.push_back(MediaFolders::downloads());
+    downloadsFolder_ = MediaFolders::downloads();
+    folders_.push_back(downloadsFolder_);
     for (const auto& folder : snapshot_.folders) {
         // A relative folder would be scanned against whatever the working folder is.
         if (std::filesystem::path(folder).is_absolute())
@@ -207,7 +208,7 @@ MusicModel::MusicModel(Options options, QObject* parent)
     }
 
     // Made before watching starts: a folder that does not exist yet is not watched.
-    createDownloadsFolder();
+    createDownloadsFolder(downloadsFolder_);
     startWatching();
     rescan();
     schedulePeriodicRescan();
@@ -368,9 +369,11 @@ void MusicModel::rescanWithDatabase() {
     const auto knownCount = static_cast<std::int64_t>(tracks_.size());
     rescanTask_ = TaskRunner::run(
         this, "ZR music sync",
-        [syncer = syncer_, database = database_, folders = folders_, knownCount,
+        [syncer = syncer_, database = database_, folders = folders_, downloads = downloadsFolder_, knownCount,
          moves = std::exchange(pendingMoves_, {})](std::stop_token stop) {
-            createDownloadsFolder();
+            // A pass whose model has gone (it may begin that late) makes no folder.
+            if (!stop.stop_requested())
+                createDownloadsFolder(downloads);
             Pass pass;
             // Before the files are listed: the moved ones are then found unchanged at their new paths.
             pass.movedTracks = database->moveTracks(moves).value_or(0);
@@ -413,9 +416,10 @@ void MusicModel::rescanWithoutDatabase() {
     auto start = ZazidEvoz::tracksAfterMoves(tracks_, watched);
     rescanTask_ = TaskRunner::run(
         this, "ZR rescan",
-        [store = store_, start = std::move(start), watched = std::move(watched), folders = folders_](
-            std::stop_token) {
-            createDownloadsFolder();
+        [store = store_, start = std::move(start), watched = std::move(watched), folders = folders_,
+         downloads = downloadsFolder_](std::stop_token stop) {
+            if (!stop.stop_requested())
+                createDownloadsFolder(downloads);
             Pass pass{{}, watched, 0};
             std::vector<ZazidEvoz::PathMove> found;
             pass.tracks = store.rescan(start, folders, found);

@@ -368,6 +368,9 @@ private:
     std::vector<Track> tracks_;
     std::vector<ZazidEvoz::Playlist> playlists_;
     std::vector<ZazidEvoz::SmartPlaylist> smartPlaylists_;
+    // Chosen once at start and first of folders_; a rescan's thread, which may run after the
+    // model is gone, reads no environment.
+    std::filesystem::path downloadsFolder_;
     std::vector<std::filesystem::path> folders_;
     bool scanning_ = false;
     std::set<std::string> busyTracks_;

@@ -3,7 +3,6 @@
 // trash) runs on worker threads; what it gives back is applied on the main thread to the
 // track found again by its path, since rescans, plays and other edits may have changed the
 // list meanwhile.
-#include "ZazidEvoz/core/MediaFolders.hpp"
 #include "ZazidEvoz/music/MusicDatabase.hpp"
 #include "ZazidEvoz/platform/FileURL.hpp"
 #include "ZazidEvoz/tags/CoverArtService.hpp"
@@ -95,7 +94,7 @@ void MusicModel::addFolder(const QUrl& folder) {
 }
 
 void MusicModel::removeFolder(const fs::path& folder) {
-    if (folder == ZazidEvoz::MediaFolders::downloads())
+    if (folder == downloadsFolder_)
         return;
     const auto before = folders_.size();
     std::erase(folders_, folder);

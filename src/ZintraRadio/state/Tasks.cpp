@@ -1,6 +1,7 @@
 #include "state/Tasks.hpp"
 
 #include "ZazidEvoz/platform/Cancellation.hpp"
+#include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "ZazidEvoz/platform/HttpClient.hpp"
 #include "ZazidEvoz/platform/Threads.hpp"
 
@@ -23,6 +24,7 @@ public:
         auto& thread = threads_.emplace_back(
             [body = std::move(body), threadName = std::string(name)](std::stop_token stop) {
                 ZazidEvoz::platform::setCurrentThreadName(threadName);
+                ZazidEvoz::platform::FaultInjection::pass(ZazidEvoz::platform::TestPoint::TaskStart);
                 body(std::move(stop));
             });
         return thread.stopSource();
