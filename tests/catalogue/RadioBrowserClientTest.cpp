@@ -2,6 +2,7 @@
 
 #include "ZazidEvoz/platform/HttpClient.hpp"
 #include "ZazidEvoz/platform/UniqueFd.hpp"
+#include "support/HangGuard.hpp"
 #include "support/LocalHttpServer.hpp"
 
 #include <arpa/inet.h>
@@ -47,7 +48,8 @@ public:
     // Waits until `count` requests came in (bounded, so a broken client fails instead of hanging).
     bool waitForRequests(std::size_t count) {
         std::unique_lock lock(mutex_);
-        return arrived_.wait_for(lock, 10s, [&] { return targets_.size() >= count; });
+        return arrived_.wait_for(lock, ZazidEvoz::testkit::hangGuard,
+                                 [&] { return targets_.size() >= count; });
     }
     void release() {
         std::lock_guard lock(mutex_);

@@ -1,5 +1,6 @@
 #include "ZazidEvoz/lyrics/LyricsBackgroundService.hpp"
 
+#include "support/HangGuard.hpp"
 #include "support/LyricsSite.hpp"
 #include "support/RawSqlite.hpp"
 #include "support/Sandbox.hpp"
@@ -68,7 +69,7 @@ public:
         opened_.notify_all();
     }
     // False when it stayed shut for `timeout`.
-    bool wait(std::chrono::milliseconds timeout = 20s) {
+    bool wait(std::chrono::milliseconds timeout = hangGuard) {
         std::unique_lock lock(mutex_);
         return opened_.wait_for(lock, timeout, [this] { return open_; });
     }
@@ -79,7 +80,7 @@ private:
     bool open_ = false;
 };
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s) {
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = hangGuard) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline)
@@ -218,7 +219,7 @@ protected:
                 return reports.size() > from && reports[from].running && !reports.back().running &&
                        reports.back().remaining == 0;
             },
-            30s);
+            hangGuard);
     }
 
     std::size_t requests() { return site.seen().size(); }
@@ -432,7 +433,7 @@ TEST_F(LyricsFillerTest, ASecondStartReplacesTheRunningPass) {
 
     // First pass: running, batch of 2, song 0, found, done. Second pass: running, batch of 1
     // (song 0 is stored), song 1. Then the first pass's end, which must not end the second.
-    ASSERT_TRUE(mainThread.drainUntil([&] { return reports.size() == 9; }, 30s));
+    ASSERT_TRUE(mainThread.drainUntil([&] { return reports.size() == 9; }, hangGuard));
     EXPECT_EQ(reports.back(), (Status{true, currentOf(1), 1, 1, 1}));
     EXPECT_EQ(service->currentStatus(), reports.back());
 

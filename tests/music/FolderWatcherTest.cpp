@@ -1,13 +1,15 @@
 #include "ZazidEvoz/music/FolderWatcher.hpp"
+
+#include "support/HangGuard.hpp"
 #include "support/Sandbox.hpp"
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
-#include <mutex>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
 
 namespace ZazidEvoz {
@@ -32,10 +34,10 @@ public:
             changed_.notify_all();
         };
     }
-    // Waits until at least `count` calls came (or a long time passed); returns how many came.
+    // Waits until at least `count` calls came (or the test hung); returns how many came.
     std::size_t waitFor(std::size_t count) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 10s, [&] { return times_.size() >= count; });
+        changed_.wait_for(lock, testkit::hangGuard, [&] { return times_.size() >= count; });
         return times_.size();
     }
     std::size_t countAfter(std::chrono::milliseconds pause) {
@@ -196,8 +198,9 @@ TEST(FolderWatcherMoves, RenamesWithinTheFoldersComeWithTheCall) {
     fs::rename(folder / "last.mp3", folder / "after all.mp3");
 
     std::unique_lock lock(mutex);
-    ASSERT_TRUE(arrived.wait_for(lock, 30s, [&] { return !moves.empty() && moves.back().to.ends_with("after all.mp3"); }))
-        << moves.size();
+    ASSERT_TRUE(arrived.wait_for(lock, testkit::hangGuard, [&] {
+        return !moves.empty() && moves.back().to.ends_with("after all.mp3");
+    })) << moves.size();
     EXPECT_EQ(moves, (std::vector<PathMove>{{(folder / "Jazz Night").string(), remaster.string()},
                                             {(remaster / "CD 1" / "a.mp3").string(), (remaster / "CD 1" / "b.mp3").string()},
                                             {(folder / "last.mp3").string(), (folder / "after all.mp3").string()}}));

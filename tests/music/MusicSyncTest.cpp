@@ -1,10 +1,10 @@
 #include "ZazidEvoz/music/MusicSyncer.hpp"
-
 #include "ZazidEvoz/platform/Date.hpp"
 #include "ZazidEvoz/platform/Process.hpp"
 #include "ZazidEvoz/platform/TemporaryFiles.hpp"
 #include "ZazidEvoz/platform/Uuid.hpp"
 #include "ZazidEvoz/tags/TagEditor.hpp"
+#include "support/HangGuard.hpp"
 #include "support/Media.hpp"
 #include "support/MusicFixtures.hpp"
 #include "support/RawSqlite.hpp"
@@ -19,8 +19,8 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <future>
-#include <mutex>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -578,7 +578,7 @@ exec "{}" "$@"
             }
             return false;
         };
-        for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (auto until = std::chrono::steady_clock::now() + testkit::hangGuard;
              std::chrono::steady_clock::now() < until && !written();
              std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
         }

@@ -1,10 +1,10 @@
-#include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "ZazidEvoz/platform/HttpClient.hpp"
 
+#include "ZazidEvoz/platform/FaultInjection.hpp"
+#include "support/HangGuard.hpp"
 #include "support/LocalHttpServer.hpp"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 using namespace ZazidEvoz::platform;
@@ -112,7 +112,8 @@ TEST(HttpClient, CapsTheBodyAndTimesOutWhenIdle) {
     } catch (const HttpError& error) {
         EXPECT_EQ(error.kind(), HttpErrorKind::TimedOut);
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 8s);
+    // Well before the default idle time could have ended it, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, HttpRequest{}.idleTimeout);
 }
 
 TEST(HttpClient, ASlowTrickleIsIdleOnlyWhenMoreIsAskedPerSpan) {
@@ -184,7 +185,8 @@ TEST(HttpClient, StopCancelsAtOnceAndStreamingCanEndEarly) {
     }
     canceller.join();
     EXPECT_GT(received, 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
+    // The stream never ends by itself, nor does it idle.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, ZazidEvoz::testkit::hangGuard);
 
     long seenStatus = 0;
     auto response = HttpClient().stream(

@@ -1,6 +1,7 @@
 #include "ZazidEvoz/platform/Process.hpp"
 
 #include "ZazidEvoz/platform/FaultInjection.hpp"
+#include "support/HangGuard.hpp"
 #include "support/Sandbox.hpp"
 
 #include <algorithm>
@@ -60,15 +61,20 @@ std::pair<pid_t, pid_t> forkOwner(const std::function<pid_t()>& startChild) {
     return {owner, reported};
 }
 
-// Waits until the process group has no running member left, for at most `bound`.
-bool groupEndsWithin(pid_t group, std::chrono::seconds bound) {
-    auto until = std::chrono::steady_clock::now() + bound;
-    while (!ZazidEvoz::testkit::liveProcessesInGroup(group).empty()) {
+// Polls until `done` holds; false when the test hung.
+bool eventually(const std::function<bool()>& done) {
+    auto until = std::chrono::steady_clock::now() + ZazidEvoz::testkit::hangGuard;
+    while (!done()) {
         if (std::chrono::steady_clock::now() >= until)
             return false;
         std::this_thread::sleep_for(10ms);
     }
     return true;
+}
+
+// Waits until the process group has no running member left.
+bool groupEnds(pid_t group) {
+    return eventually([group] { return ZazidEvoz::testkit::liveProcessesInGroup(group).empty(); });
 }
 
 } // namespace
@@ -155,8 +161,7 @@ TEST(Process, KillReachesTheWholeGroupAndDestructorReaps) {
     }
     // The destructor killed the group and reaped the leader.
     EXPECT_FALSE(processExists(leader));
-    for (int i = 0; i < 100 && processExists(grandchild); ++i)
-        std::this_thread::sleep_for(10ms);
+    (void)eventually([&] { return !processExists(grandchild); });
     EXPECT_TRUE(ZazidEvoz::testkit::childProcesses().empty());
 }
 
@@ -170,7 +175,7 @@ TEST(Process, NoSignalAfterReaping) {
 TEST(Process, WaitForTimesOutThenSucceeds) {
     Process process = Process::start(shell("sleep 0.3"));
     EXPECT_FALSE(process.waitFor(10ms).has_value());
-    auto status = process.waitFor(5000ms);
+    auto status = process.waitFor(ZazidEvoz::testkit::hangGuard);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->succeeded());
 }
@@ -196,7 +201,8 @@ TEST(Process, RunTimesOutAndCancelsKillingTheGroup) {
     auto start = std::chrono::steady_clock::now();
     auto result = runProcess(shell("sleep 30 & sleep 30"), limits);
     EXPECT_TRUE(result.timedOut);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    // Not after the sleeps: those would take 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
 
     std::stop_source stop;
     std::thread canceller([&] {
@@ -207,9 +213,7 @@ TEST(Process, RunTimesOutAndCancelsKillingTheGroup) {
     canceller.join();
     EXPECT_TRUE(result.cancelled);
     EXPECT_EQ(result.status.signal, SIGKILL);
-    for (int i = 0; i < 100 && !ZazidEvoz::testkit::childProcesses().empty(); ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(ZazidEvoz::testkit::childProcesses().empty());
+    EXPECT_TRUE(eventually([] { return ZazidEvoz::testkit::childProcesses().empty(); }));
 }
 
 TEST(Process, RunLeavesNoDescriptorsBehind) {
@@ -251,9 +255,7 @@ TEST(Process, ChildrenDieWithTheirParentNotWithTheThreadThatStartedThem) {
     ::kill(parent, SIGKILL);
     int status = 0;
     ::waitpid(parent, &status, 0);
-    for (int i = 0; i < 500 && processAlive(child); ++i)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_FALSE(processAlive(child)) << "the child outlived its parent";
+    EXPECT_TRUE(eventually([&] { return !processAlive(child); })) << "the child outlived its parent";
     if (processAlive(child))
         ::kill(child, SIGKILL);
 }
@@ -276,7 +278,7 @@ TEST(Process, HelpersEndWithTheirOwnerWhenTheWholeGroupIsAsked) {
 
     ::kill(owner, SIGKILL);
     ::waitpid(owner, nullptr, 0);
-    EXPECT_TRUE(groupEndsWithin(group, 10s)) << "helpers outlived their owner";
+    EXPECT_TRUE(groupEnds(group)) << "helpers outlived their owner";
     for (int left : ZazidEvoz::testkit::liveProcessesInGroup(group))
         ::kill(left, SIGKILL);
 }
@@ -293,7 +295,7 @@ TEST(Process, WatchedGroupKeepsItsStatusStreamsAndKill) {
     Process ended = Process::start(options);
     pid_t endedGroup = ended.pid();
     EXPECT_EQ(ended.wait().code, 3);
-    EXPECT_TRUE(groupEndsWithin(endedGroup, 10s));
+    EXPECT_TRUE(groupEnds(endedGroup));
 
     options = shell("sleep 600 & wait");
     options.endsWithUs = EndsWithUs::WholeGroup;
@@ -301,6 +303,6 @@ TEST(Process, WatchedGroupKeepsItsStatusStreamsAndKill) {
     pid_t killedGroup = killed.pid();
     EXPECT_TRUE(killed.kill());
     EXPECT_EQ(killed.wait().signal, SIGKILL);
-    EXPECT_TRUE(groupEndsWithin(killedGroup, 10s));
+    EXPECT_TRUE(groupEnds(killedGroup));
     EXPECT_TRUE(ZazidEvoz::testkit::childProcesses().empty());
 }

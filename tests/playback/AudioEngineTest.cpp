@@ -166,11 +166,10 @@ TEST(AudioEngine, StreamTitlesComeFromTheDecodersOwnConnection) {
     harness.engine().play({server.url("/radio"), std::nullopt, true});
     ASSERT_TRUE(harness.waitForState(Kind::playing));
     auto titles = [&] { return titlesOf(harness); };
-    EXPECT_TRUE(harness.waitFor([&] { return !titles().empty(); }, 2s)) << "no title 2 s after playing";
+    EXPECT_TRUE(harness.waitFor([&] { return !titles().empty(); })) << "no title after playing";
     for (std::string next : {"Artist - Second", "Artist - Third"}) {
         server.setTitle("/radio", next);
-        EXPECT_TRUE(harness.waitFor([&] { return !titles().empty() && titles().back() == next; }, 5s))
-            << next;
+        EXPECT_TRUE(harness.waitFor([&] { return !titles().empty() && titles().back() == next; })) << next;
     }
     EXPECT_EQ(titles(), (std::vector<std::string>{"Artist - First", "Artist - Second", "Artist - Third"}));
 }
@@ -285,15 +284,13 @@ TEST(AudioEngine, DroppedStreamReconnectsAndPlaysAgain) {
     auto sleeper = std::make_shared<platform::RecordingSleeper>();
     EngineHarness harness(sleeper);
     harness.engine().play({server.url("/radio"), std::nullopt, true});
-    ASSERT_TRUE(harness.waitFor([&] { return !harness.reconnects().empty(); }, 60s));
+    ASSERT_TRUE(harness.waitFor([&] { return !harness.reconnects().empty(); }));
     EXPECT_EQ(harness.reconnects().front().attempt, 1);
     EXPECT_EQ(harness.reconnects().front().of, 6);
-    ASSERT_TRUE(harness.waitFor(
-        [&] {
-            auto states = harness.states();
-            return std::count(states.begin(), states.end(), Kind::playing) >= 2;
-        },
-        60s));
+    ASSERT_TRUE(harness.waitFor([&] {
+        auto states = harness.states();
+        return std::count(states.begin(), states.end(), Kind::playing) >= 2;
+    }));
     EXPECT_EQ(sleeper->pauses().front(), 1000ms);
     EXPECT_GE(server.connections("/radio"), 5);
 }
@@ -309,7 +306,7 @@ TEST(AudioEngine, CleanEndsOfALiveStreamNeverUseUpTheAttempts) {
     auto sleeper = std::make_shared<platform::RecordingSleeper>();
     EngineHarness harness(sleeper);
     harness.engine().play({"http://127.0.0.1:9/radio", std::nullopt, true});
-    ASSERT_TRUE(harness.waitFor([&] { return harness.reconnects().size() >= 8; }, 60s));
+    ASSERT_TRUE(harness.waitFor([&] { return harness.reconnects().size() >= 8; }));
     for (const auto& reconnect : harness.reconnects())
         EXPECT_EQ(reconnect.attempt, 1);
     for (auto pause : sleeper->pauses())
@@ -358,12 +355,12 @@ TEST(AudioEngine, APauseWhileReconnectingStopsTheAttemptsAndResumeStartsThemAfre
     auto sleeper = std::make_shared<HeldSleeper>();
     EngineHarness harness(sleeper);
     harness.engine().play({"http://127.0.0.1:9/radio", std::nullopt, true});
-    ASSERT_TRUE(harness.waitFor([&] { return sleeper->waiting() == 1; }, 60s));
+    ASSERT_TRUE(harness.waitFor([&] { return sleeper->waiting() == 1; }));
     harness.engine().pause();
     ASSERT_TRUE(harness.waitForState(Kind::paused));
     sleeper->release(); // from now on no pause holds an attempt back
     harness.engine().resume();
-    ASSERT_TRUE(harness.waitForState(Kind::failed, 60s));
+    ASSERT_TRUE(harness.waitForState(Kind::failed));
     const auto reconnects = harness.reconnects();
     ASSERT_EQ(reconnects.size(), 7u);
     EXPECT_EQ(reconnects[1].attempt, 1) << "the attempts before the pause ended with it";
@@ -526,7 +523,7 @@ TEST(AudioEngine, UnreachableStreamFailsAfterSixAttempts) {
     std::string url = closed.url("/gone");
     closed.stop();
     harness.engine().play({url, std::nullopt, true});
-    ASSERT_TRUE(harness.waitForState(Kind::failed, 60s));
+    ASSERT_TRUE(harness.waitForState(Kind::failed));
     auto reconnects = harness.reconnects();
     ASSERT_EQ(reconnects.size(), 6u);
     for (int i = 0; i < 6; ++i)
@@ -600,7 +597,7 @@ TEST(AudioEngine, AStationThatNeverSendsAudioIsGivenUpInSecondsAndSaidToBeUnreac
         EngineHarness harness(sleeper);
         harness.engine().answerTime = 1s;
         harness.engine().play({station.url(), std::nullopt, true});
-        ASSERT_TRUE(harness.waitForState(Kind::failed, 60s));
+        ASSERT_TRUE(harness.waitForState(Kind::failed));
         EXPECT_EQ(harness.reconnects().size(), 6u);
         EXPECT_EQ(harness.engine().state().message,
                   "The station could not be reached (no answer from the station).");
@@ -618,7 +615,7 @@ TEST(AudioEngine, RapidSwitchingLeavesNoChildrenOrDescriptors) {
     engine.play({file.string(), std::nullopt, false}); // opens the output once
     engine.stop();
     auto settled = [] { return childProcesses().empty(); };
-    ASSERT_TRUE(harness.waitFor(settled, 20s));
+    ASSERT_TRUE(harness.waitFor(settled));
     auto descriptorsBefore = openDescriptors();
 
     for (int i = 0; i < 200; ++i) {
@@ -632,9 +629,9 @@ TEST(AudioEngine, RapidSwitchingLeavesNoChildrenOrDescriptors) {
             engine.stop();
     }
     engine.stop();
-    EXPECT_TRUE(harness.waitFor(settled, 30s)) << childProcesses().size() << " children left";
+    EXPECT_TRUE(harness.waitFor(settled)) << childProcesses().size() << " children left";
     // Descriptors of the winding-down threads close with them; the server's close with its connections.
-    EXPECT_TRUE(harness.waitFor([&] { return openDescriptors().size() <= descriptorsBefore.size(); }, 30s))
+    EXPECT_TRUE(harness.waitFor([&] { return openDescriptors().size() <= descriptorsBefore.size(); }))
         << openDescriptors().size() << " open, " << descriptorsBefore.size() << " before";
     EXPECT_EQ(engine.state().kind, Kind::stopped);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ZazidEvoz/playback/AudioEngine.hpp"
+#include "support/HangGuard.hpp"
 #include "support/Media.hpp"
 #include "support/StreamServer.hpp"
 
@@ -24,9 +25,8 @@ public:
 
     AudioEngine& engine() { return *engine_; }
     // Runs posted work until `done` holds; false after `timeout`.
-    bool waitFor(const std::function<bool()>& done,
-                 std::chrono::milliseconds timeout = std::chrono::seconds(15));
-    bool waitForState(PlaybackState::Kind kind, std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = hangGuard);
+    bool waitForState(PlaybackState::Kind kind, std::chrono::milliseconds timeout = hangGuard);
     void drain() { queue_.drain(); }
     void destroyEngine() { engine_.reset(); }
 

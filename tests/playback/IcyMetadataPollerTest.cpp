@@ -89,7 +89,7 @@ struct PollerHarness {
         });
     }
     bool waitForPauses(std::size_t count) {
-        return queue.drainUntil([&] { return sleeper->pauses().size() >= count; }, 20s);
+        return queue.drainUntil([&] { return sleeper->pauses().size() >= count; }, hangGuard);
     }
 };
 
@@ -184,7 +184,7 @@ TEST(IcyMetadataPoller, ReportsEachNewTitleOnceAndBacksOff) {
     EXPECT_EQ(std::vector<std::chrono::milliseconds>(pauses.begin(), pauses.begin() + 6), expected);
 
     server.setTitle("/radio", "Artist - Second");
-    ASSERT_TRUE(h.queue.drainUntil([&] { return h.titles.size() == 2; }, 20s));
+    ASSERT_TRUE(h.queue.drainUntil([&] { return h.titles.size() == 2; }, hangGuard));
     EXPECT_EQ(h.titles.back(), "Artist - Second");
     std::size_t before = h.sleeper->pauses().size();
     ASSERT_TRUE(h.waitForPauses(before + 1));
@@ -207,7 +207,7 @@ TEST(IcyMetadataPoller, TitlesFarIntoTheStreamArrive) {
     for (const std::string& url : {largest.url(), server.url("/slow")}) {
         PollerHarness h;
         h.start(url);
-        EXPECT_TRUE(h.queue.drainUntil([&] { return !h.titles.empty(); }, 30s)) << url;
+        EXPECT_TRUE(h.queue.drainUntil([&] { return !h.titles.empty(); }, hangGuard)) << url;
     }
 }
 
@@ -216,7 +216,7 @@ TEST(IcyMetadataPoller, ServersAnsweringWithAnIcyStatusLineGiveTitles) {
     RawIcyServer shoutcast(8192, "Artist - Old Server", "ICY 200 OK");
     PollerHarness h;
     h.start(shoutcast.url());
-    ASSERT_TRUE(h.queue.drainUntil([&] { return !h.titles.empty(); }, 20s));
+    ASSERT_TRUE(h.queue.drainUntil([&] { return !h.titles.empty(); }, hangGuard));
     EXPECT_EQ(h.titles.front(), "Artist - Old Server");
 }
 
@@ -269,7 +269,7 @@ TEST(IcyMetadataPoller, PollsOnlyHttpStreamsThatAreNotPlaylists) {
     std::string upper = server.url("/radio");
     upper.replace(0, 4, "HTTP");
     h.start(upper);
-    EXPECT_TRUE(h.queue.drainUntil([&] { return !h.titles.empty(); }, 20s));
+    EXPECT_TRUE(h.queue.drainUntil([&] { return !h.titles.empty(); }, hangGuard));
 }
 
 TEST(IcyMetadataPoller, NoTitleAfterStopOrDestruction) {
@@ -313,7 +313,7 @@ TEST(IcyMetadataPoller, AgreesWithTheDecoderLogOnLatin1Titles) {
     }));
     PollerHarness h;
     h.start(server.url("/radio"));
-    ASSERT_TRUE(h.queue.drainUntil([&] { return !h.titles.empty(); }, 20s));
+    ASSERT_TRUE(h.queue.drainUntil([&] { return !h.titles.empty(); }, hangGuard));
     EXPECT_EQ(h.titles.front(), "Bj\u00F6rk - J\u00F3ga");
     auto logged = engine.metadata();
     EXPECT_NE(std::find(logged.begin(), logged.end(), StreamMetadataEvent::title(h.titles.front())),

@@ -115,12 +115,10 @@ TEST(RealtimeRender, TheOutputThreadTakesNoLockAndAllocatesNothing) {
     watching = true;
     engine.play({server.url("/stalling"), std::nullopt, true});
     // Running dry must still reach the application, from another thread.
-    bool ranDry = harness.waitFor(
-        [&] {
-            auto states = harness.states();
-            return states == std::vector<Kind>{Kind::buffering, Kind::playing, Kind::buffering};
-        },
-        60s);
+    bool ranDry = harness.waitFor([&] {
+        auto states = harness.states();
+        return states == std::vector<Kind>{Kind::buffering, Kind::playing, Kind::buffering};
+    });
     watching = false;
     ASSERT_TRUE(ranDry);
     EXPECT_GT(sdlLocks.load(), 0) << "the audio thread was never seen";

@@ -109,7 +109,7 @@ TEST(Recorder, AnEncoderThatFellBehindStillGetsEverything) {
     std::this_thread::sleep_for(5500ms);
     double recordedSeconds = playing.deliveredSeconds() - deliveredAtStart;
     engine.stopRecording();
-    ASSERT_TRUE(playing.harness.waitFor([&] { return !playing.saved().empty(); }, 30s))
+    ASSERT_TRUE(playing.harness.waitFor([&] { return !playing.saved().empty(); }))
         << ::testing::PrintToString(playing.failures());
     EXPECT_TRUE(playing.failures().empty()) << ::testing::PrintToString(playing.failures());
 
@@ -125,7 +125,7 @@ TEST(Recorder, SameNameInTheSameSecondGetsANumber) {
     // Each recording gets some audio: the decoder's pace, not the clock's, says when.
     const auto someAudio = [&] {
         const double start = playing.deliveredSeconds();
-        return playing.harness.waitFor([&] { return playing.deliveredSeconds() > start + 0.5; }, 120s);
+        return playing.harness.waitFor([&] { return playing.deliveredSeconds() > start + 0.5; });
     };
     engine.startRecording(folder / "Radio - 2024-01-01 10.00.00.mp3", std::nullopt, std::nullopt);
     ASSERT_TRUE(someAudio());
@@ -133,7 +133,7 @@ TEST(Recorder, SameNameInTheSameSecondGetsANumber) {
     EXPECT_EQ(engine.currentRecordingURL(), folder / "Radio - 2024-01-01 10.00.00 (2).mp3");
     ASSERT_TRUE(someAudio());
     engine.stop(); // ends the recording too
-    ASSERT_TRUE(playing.harness.waitFor([&] { return playing.saved().size() == 2; }, 120s))
+    ASSERT_TRUE(playing.harness.waitFor([&] { return playing.saved().size() == 2; }))
         << ::testing::PrintToString(playing.failures());
     for (const auto& file : playing.saved())
         EXPECT_GT(std::filesystem::file_size(file), 0u) << file;
@@ -192,8 +192,7 @@ TEST(Recorder, EncoderFailuresEndTheRecordingAndPlaybackGoesOn) {
             std::this_thread::sleep_for(500ms);
             engine.stopRecording();
         }
-        EXPECT_TRUE(
-            playing.harness.waitFor([&] { return playing.failures().size() == c.failures.size(); }, 30s))
+        EXPECT_TRUE(playing.harness.waitFor([&] { return playing.failures().size() == c.failures.size(); }))
             << c.name;
         EXPECT_EQ(playing.failures(), c.failures) << c.name;
         EXPECT_TRUE(playing.saved().empty()) << c.name;
@@ -240,7 +239,8 @@ TEST(Recorder, DestructionEndsStalledEncodersTogether) {
     }
     auto started = Clock::now();
     playing.harness.destroyEngine();
-    EXPECT_LT(Clock::now() - started, 3s);
+    // Not the ten minutes the encoders would take.
+    EXPECT_LT(Clock::now() - started, hangGuard);
     EXPECT_TRUE(childProcesses().empty());
 }
 

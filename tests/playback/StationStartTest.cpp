@@ -110,7 +110,7 @@ TEST(StationStart, MidFrameStreamsStartFromTheirFirstSeconds) {
     for (const auto& c : cases) {
         EngineHarness harness;
         harness.engine().play({server.url(c.path), std::nullopt, true});
-        EXPECT_TRUE(harness.waitForState(Kind::playing, 20s)) << c.path;
+        EXPECT_TRUE(harness.waitForState(Kind::playing)) << c.path;
         EXPECT_TRUE(harness.reconnects().empty()) << c.path;
     }
 }
@@ -154,7 +154,7 @@ TEST(StationStart, EveryKindOfSourceStillPlays) {
     for (const auto& c : cases) {
         EngineHarness harness(sleeper);
         harness.engine().play(c.source);
-        EXPECT_TRUE(harness.waitForState(Kind::playing, 30s)) << c.name;
+        EXPECT_TRUE(harness.waitForState(Kind::playing)) << c.name;
         EXPECT_TRUE(harness.waitFor([&] { return harness.engine().elapsed() > 0.2; })) << c.name;
     }
 }

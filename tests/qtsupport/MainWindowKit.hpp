@@ -46,7 +46,7 @@ inline QQuickWindow* loadMainWindow(QQmlApplicationEngine& engine, QStringList& 
         if (auto* found = qobject_cast<QQuickWindow*>(root))
             window = found;
     if (window != nullptr)
-        (void)QTest::qWaitForWindowExposed(window);
+        (void)QTest::qWaitForWindowExposed(window, hangGuardMilliseconds);
     return window;
 }
 

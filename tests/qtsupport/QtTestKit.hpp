@@ -1,6 +1,8 @@
 // Driving the Qt event loop from tests.
 #pragma once
 
+#include "support/HangGuard.hpp"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -9,9 +11,14 @@
 
 namespace ZintraRadio::testkit {
 
-// Processes events until `done` holds or `timeout` passes; true when `done` held.
-inline bool pumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+using ZazidEvoz::testkit::hangGuard;
+// The same for Qt's waits that take milliseconds as an int (QTest's for a window, QProcess's).
+inline constexpr int hangGuardMilliseconds = static_cast<int>(hangGuard.count());
+
+// Processes events until `done` holds or `timeout` passes; true when `done` held. Waits for
+// what is to happen keep the default: a bound of their own is for a window in which something
+// must not happen.
+inline bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = hangGuard) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {

@@ -1,4 +1,5 @@
-// Stages how threads interleave at a test point of the engine, without sleeps.
+// Holding a thread where it passes a test point (platform/FaultInjection), so that a test
+// stages how threads interleave without sleeping.
 #pragma once
 
 #include "ZazidEvoz/platform/FaultInjection.hpp"
@@ -10,10 +11,11 @@
 namespace ZazidEvoz::testkit {
 
 // Holds the first thread that passes a test point until the test lets it go; later ones pass.
+// Going, it lets the held thread go and disarms every test point.
 class HeldPassage {
 public:
-    explicit HeldPassage(ZazidEvoz::platform::TestPoint point) {
-        ZazidEvoz::platform::FaultInjection::onPassing(point, [this] {
+    explicit HeldPassage(platform::TestPoint point) {
+        platform::FaultInjection::onPassing(point, [this] {
             std::unique_lock lock(mutex_);
             if (std::exchange(taken_, true))
                 return;
@@ -23,8 +25,11 @@ public:
     }
     ~HeldPassage() {
         release();
-        ZazidEvoz::platform::FaultInjection::reset();
+        platform::FaultInjection::reset();
     }
+    HeldPassage(const HeldPassage&) = delete;
+    HeldPassage& operator=(const HeldPassage&) = delete;
+
     bool isHeld() const {
         std::lock_guard lock(mutex_);
         return taken_ && !released_;

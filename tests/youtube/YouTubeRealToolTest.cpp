@@ -4,6 +4,7 @@
 #include "ZazidEvoz/platform/Cancellation.hpp"
 #include "ZazidEvoz/platform/Process.hpp"
 #include "ZazidEvoz/youtube/YouTubeService.hpp"
+#include "support/HangGuard.hpp"
 #include "support/LocalHttpServer.hpp"
 #include "support/Media.hpp"
 #include "support/Sandbox.hpp"
@@ -319,7 +320,7 @@ TEST_F(MediaSite, KillingTheOwnerEndsTheConversionToo) {
     // yt-dlp leads the job's group; its conversion runs in that group.
     int group = 0;
     int conversion = 0;
-    for (auto until = std::chrono::steady_clock::now() + 120s;
+    for (auto until = std::chrono::steady_clock::now() + testkit::hangGuard;
          !conversion && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
         auto table = testkit::processTable();
         for (const auto& process : table)
@@ -334,7 +335,7 @@ TEST_F(MediaSite, KillingTheOwnerEndsTheConversionToo) {
 
     owner.kill(); // its group: the owner alone, yt-dlp leads a group of its own
     owner.wait();
-    for (auto until = std::chrono::steady_clock::now() + 10s;
+    for (auto until = std::chrono::steady_clock::now() + testkit::hangGuard;
          !testkit::liveProcessesInGroup(group).empty() && std::chrono::steady_clock::now() < until;)
         std::this_thread::sleep_for(10ms);
     EXPECT_TRUE(testkit::liveProcessesInGroup(group).empty()) << "the conversion outlived the app";

@@ -55,7 +55,7 @@ protected:
         host->setProperty("model", QVariant::fromValue<QObject*>(&model));
         host->setProperty("ui", QVariant::fromValue<QObject*>(ui.get()));
         kit.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
     }
 
     void TearDown() override {

@@ -109,7 +109,7 @@ public:
             "; y: " + QByteArray::number(area.y()) + "; width: " + QByteArray::number(area.width()) +
             "; height: " + QByteArray::number(area.height()) + " }");
         kit.show();
-        exposed = surface != nullptr && QTest::qWaitForWindowExposed(&kit.window);
+        exposed = surface != nullptr && QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds);
     }
 
     void show(VideoPlayer* player) { surface->setProperty("player", QVariant::fromValue(player)); }

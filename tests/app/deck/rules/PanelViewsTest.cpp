@@ -58,7 +58,7 @@ protected:
 
     // Rows that leave a list go on a later turn of the event loop.
     bool gone(QQuickItem* root, const std::string& name) {
-        return pumpUntil([&] { return find(root, name) == nullptr; }, 2s);
+        return pumpUntil([&] { return find(root, name) == nullptr; });
     }
 
     static void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) {
@@ -76,7 +76,7 @@ protected:
     // Lets the directory's quiet period pass and waits for its answer.
     void settleDirectory() {
         process.setup.scheduler->advance(AppModel::directorySearchDelay);
-        ASSERT_TRUE(pumpUntil([&] { return !model.directoryLoading(); }, 10s));
+        ASSERT_TRUE(pumpUntil([&] { return !model.directoryLoading(); }));
         pumpFor(30ms);
     }
 
@@ -252,7 +252,7 @@ TEST_F(DeckViews, TheAddFormNeedsALinkAndTheRenameIsTrimmed) {
     QQuickItem* panel = load("StationsPanel");
     ASSERT_NE(panel, nullptr);
     click(find(panel, "stationsAdd"));
-    ASSERT_TRUE(pumpUntil([&] { return find(panel, "addForm") != nullptr; }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return find(panel, "addForm") != nullptr; }));
     QQuickItem* form = find(panel, "addForm");
     EXPECT_DOUBLE_EQ(find(form, "addConfirm")->opacity(), 0.4);
 
@@ -276,7 +276,7 @@ TEST_F(DeckViews, TheAddFormNeedsALinkAndTheRenameIsTrimmed) {
     EXPECT_EQ(model.library().stations[1].genre, "ambient");
     // A new popover starts empty.
     click(find(panel, "stationsAdd"));
-    ASSERT_TRUE(pumpUntil([&] { return find(panel, "addForm") != nullptr; }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return find(panel, "addForm") != nullptr; }));
     EXPECT_EQ(find(find(panel, "addForm"), "addName")->property("text").toString(), QString());
     panel->setProperty("adding", false);
 
@@ -378,7 +378,7 @@ TEST_F(DeckViews, DiscoverShowsLoadingThenResultsOrTheErrorAndImportsAll) {
 
     model.loadBrowse(BrowseScope::top());
     EXPECT_TRUE(find(panel, "discoverLoading")->isVisible());
-    ASSERT_TRUE(pumpUntil([&] { return !model.browseLoading(); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return !model.browseLoading(); }));
     pumpFor(30ms);
     EXPECT_TRUE(find(panel, "discoverResults")->isVisible());
     EXPECT_EQ(find(panel, "panelDetail")->property("text").toString(),
@@ -397,7 +397,7 @@ TEST_F(DeckViews, DiscoverShowsLoadingThenResultsOrTheErrorAndImportsAll) {
     click(find(panel, "genre_80s"));
     EXPECT_EQ(find(panel, "discoverSearch")->property("text").toString(), QString());
     EXPECT_EQ(model.browseScope(), BrowseScope::tag("80s"));
-    ASSERT_TRUE(pumpUntil([&] { return !model.browseLoading(); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return !model.browseLoading(); }));
     pumpFor(30ms);
     EXPECT_TRUE(find(panel, "genre_80s")->property("selected").toBool());
     EXPECT_TRUE(find(panel, "discoverEmpty")->isVisible());
@@ -405,14 +405,14 @@ TEST_F(DeckViews, DiscoverShowsLoadingThenResultsOrTheErrorAndImportsAll) {
 
     process.directory.fail(true);
     model.loadBrowse(BrowseScope::topVoted());
-    ASSERT_TRUE(pumpUntil([&] { return !model.browseLoading(); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return !model.browseLoading(); }));
     pumpFor(30ms);
     EXPECT_TRUE(find(panel, "discoverError")->isVisible());
     EXPECT_EQ(find(panel, "discoverErrorText")->property("text").toString(), qtText(*model.browseError()));
     process.directory.fail(false);
     click(find(panel, "discoverRetry"));
     EXPECT_EQ(model.browseScope(), BrowseScope::topVoted());
-    ASSERT_TRUE(pumpUntil([&] { return !model.browseLoading(); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return !model.browseLoading(); }));
 }
 
 TEST_F(DeckViews, FavouritesShowTheLibrarysDataAndLeaveWhenUnfavourited) {
@@ -446,8 +446,7 @@ TEST_F(DeckViews, HistoryOpensOnTheHooksTabAndCountsEachTab) {
     for (const char* title : {"<i>Lean</i> &amp; Mean", "A - One", "B - Two", "A - One"})
         model.handle(ZazidEvoz::EngineEvents::Metadata{ZazidEvoz::StreamMetadataEvent::title(title)});
     // Each title starts a lyrics lookup; it fails at once against the closed port.
-    ASSERT_TRUE(
-        pumpUntil([&] { return model.lyrics()->lyricsStateName() != QLatin1String("loading"); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return model.lyrics()->lyricsStateName() != QLatin1String("loading"); }));
     const auto songs = static_cast<int>(model.songLog().size());
     QQuickItem* panel = load("HistoryPanel");
     ASSERT_NE(panel, nullptr);
@@ -487,15 +486,15 @@ TEST_F(DeckViews, HistoryOpensOnTheHooksTabAndCountsEachTab) {
     click(find(panel, "historyTab_heard"));
     EXPECT_TRUE(find(panel, "historyTab_heard")->property("selected").toBool());
     EXPECT_FALSE(find(panel, "historyTab_songs")->property("selected").toBool());
-    ASSERT_TRUE(pumpUntil([&] { return find(panel, "panelDetail")->property("text") == "2 entries"; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return find(panel, "panelDetail")->property("text") == "2 entries"; }));
     // The lyrics module's list shows them, newest first.
     EXPECT_TRUE(find(panel, "heardList")->isVisible());
-    ASSERT_TRUE(pumpUntil([&] { return visibleNamed(panel, "heardRow").size() == 2; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return visibleNamed(panel, "heardRow").size() == 2; }));
     EXPECT_EQ(QmlKit::child(find(panel, "heardRow0"), "heardTitle")->property("text").toString(),
               QStringLiteral("Second"));
     database->markHeard("Heard Artist", "Third", "Jazz FM");
     model.music()->bumpDatabaseRevision();
-    EXPECT_TRUE(pumpUntil([&] { return find(panel, "panelDetail")->property("text") == "3 entries"; }, 5s));
+    EXPECT_TRUE(pumpUntil([&] { return find(panel, "panelDetail")->property("text") == "3 entries"; }));
     model.stop();
 }
 
@@ -507,7 +506,7 @@ TEST_F(DeckViews, TheDeckShowsAFailureInRedAndDrivesMuteQueueAndRecording) {
 
     const Station missing = deckStation("<b>Missing</b> Song", "file:///nonexistent/song.mp3");
     model.play(Station(missing));
-    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("failed"); }, 20s))
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("failed"); }))
         << model.stateName().toStdString();
     pumpFor(50ms);
     EXPECT_EQ(find(deck, "deckTitle")->property("text").toString(), QStringLiteral("<b>Missing</b> Song"));
@@ -593,7 +592,7 @@ TEST_F(DeckViews, LyricHitsAreReadFromTheDatabase) {
     LyricHitsQuery hits;
     hits.setMusic(model.music());
     hits.setQuery(QStringLiteral("lantern"));
-    ASSERT_TRUE(pumpUntil([&] { return hits.ready(); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return hits.ready(); }));
     EXPECT_EQ(hits.count(), 5);
     EXPECT_EQ(hits.youtubeQuery(0).startsWith(QStringLiteral("Lantern Band Song ")), true);
     EXPECT_FALSE(hits.playTrack(0)); // no library track for the song

@@ -117,7 +117,7 @@ protected:
 
     QString text(const char* name) const { return run->find(name)->property("text").toString(); }
 
-    bool waitForState(const char* state, std::chrono::milliseconds timeout = 20s) {
+    bool waitForState(const char* state, std::chrono::milliseconds timeout = hangGuard) {
         return pumpUntil([&] { return model->stateName() == QLatin1String(state); }, timeout);
     }
 };
@@ -139,7 +139,7 @@ TEST_F(DeckRun, TheFilterHookSearchesTheDirectoryAndAHitPlays) {
     EXPECT_EQ(filter->property("text").toString(), QStringLiteral("Night"));
     EXPECT_NE(run->find("stationRow_http://127.0.0.1:9/night"), nullptr);
     const std::string hitRow = "directoryRow_" + run->nightURL;
-    ASSERT_TRUE(pumpUntil([&] { return run->find(hitRow) != nullptr; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return run->find(hitRow) != nullptr; }));
     pumpFor(300ms);
     run->grab("deckrun-stations-search.png", "sidePanel");
 
@@ -147,7 +147,7 @@ TEST_F(DeckRun, TheFilterHookSearchesTheDirectoryAndAHitPlays) {
     ASSERT_TRUE(waitForState("playing")) << model->failureText().toStdString();
     EXPECT_EQ(model->current()->url, run->nightURL);
     EXPECT_EQ(text("deckTitle"), QStringLiteral("Night Owl FM"));
-    ASSERT_TRUE(pumpUntil([&] { return text("deckSubtitle") == QLatin1String("Owl Band - Midnight"); }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return text("deckSubtitle") == QLatin1String("Owl Band - Midnight"); }));
     pumpFor(1s);
     run->grab("deckrun-directory-hit-playing.png");
     model->stop();
@@ -162,14 +162,12 @@ TEST_F(DeckRun, PlayFromTheListPauseAndResumeFromTheDeckAndRecord) {
     ASSERT_NE(row, nullptr);
     click(row);
     ASSERT_TRUE(waitForState("playing")) << model->failureText().toStdString();
-    ASSERT_TRUE(
-        pumpUntil([&] { return text("deckSubtitle") == QLatin1String("Artist One - Song One"); }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return text("deckSubtitle") == QLatin1String("Artist One - Song One"); }));
     EXPECT_EQ(text("deckTitle"), QStringLiteral("Local Test FM"));
     EXPECT_TRUE(run->find("deckLive")->isVisible());
     EXPECT_TRUE(row->property("current").toBool());
     EXPECT_TRUE(run->find("deckMeters")->property("moving").toBool());
-    EXPECT_TRUE(
-        pumpUntil([&] { return run->find("deckMeters")->property("levelLeft").toDouble() > 0.1; }, 5s));
+    EXPECT_TRUE(pumpUntil([&] { return run->find("deckMeters")->property("levelLeft").toDouble() > 0.1; }));
     pumpFor(1500ms);
     EXPECT_NE(run->find("clockElapsed")->property("text").toString(), QStringLiteral("0:00"));
     run->grab("deckrun-deck-playing.png", "deckSlot");
@@ -197,9 +195,9 @@ TEST_F(DeckRun, PlayFromTheListPauseAndResumeFromTheDeckAndRecord) {
     click(run->find("recordButton"));
     EXPECT_FALSE(model->isRecording());
     EXPECT_EQ(text("recordText"), QStringLiteral("REC"));
-    ASSERT_TRUE(pumpUntil([&] { return !model->recordings().empty(); }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return !model->recordings().empty(); }));
     const fs::path file = model->recordings().front().url;
-    EXPECT_TRUE(pumpUntil([&] { return fs::exists(file) && fs::file_size(file) > 1000; }, 10s)) << file;
+    EXPECT_TRUE(pumpUntil([&] { return fs::exists(file) && fs::file_size(file) > 1000; })) << file;
 
     click(run->find("deckStop"));
     ASSERT_TRUE(waitForState("stopped"));
@@ -211,13 +209,13 @@ TEST_F(DeckRun, AFilterNarrowsTheListAndTheFormAddsAStation) {
     show("stations");
     type(run->find("stationsFilter"), QStringLiteral("tone"));
     EXPECT_NE(run->find("stationRow_" + run->liveURL), nullptr);
-    EXPECT_TRUE(pumpUntil([&] { return run->find("stationRow_http://127.0.0.1:9/night") == nullptr; }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return run->find("stationRow_http://127.0.0.1:9/night") == nullptr; }));
     type(run->find("stationsFilter"), QString());
     EXPECT_TRUE(run->find("stationsList")->isVisible());
 
     const auto before = model->library().stations.size();
     click(run->find("stationsAdd"));
-    ASSERT_TRUE(pumpUntil([&] { return run->find("addForm") != nullptr; }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return run->find("addForm") != nullptr; }));
     type(run->find("addName"), QStringLiteral("Evening Jazz"));
     pressReturn(); // no link yet: nothing happens
     EXPECT_NE(run->find("addForm"), nullptr);
@@ -227,11 +225,11 @@ TEST_F(DeckRun, AFilterNarrowsTheListAndTheFormAddsAStation) {
     run->grab("deckrun-add-form.png", "sidePanel");
     type(run->find("addLink"), QStringLiteral("http://127.0.0.1:9/evening"));
     pressReturn();
-    EXPECT_TRUE(pumpUntil([&] { return run->find("addForm") == nullptr; }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return run->find("addForm") == nullptr; }));
     ASSERT_EQ(model->library().stations.size(), before + 1);
     EXPECT_EQ(model->library().stations.back().name, "Evening Jazz");
     EXPECT_EQ(model->library().stations.back().genre, "jazz");
-    EXPECT_TRUE(pumpUntil([&] { return run->find("stationRow_http://127.0.0.1:9/evening") != nullptr; }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return run->find("stationRow_http://127.0.0.1:9/evening") != nullptr; }));
 }
 
 // What is no station link is refused with a word under the link field, and the form stays
@@ -242,7 +240,7 @@ TEST_F(DeckRun, TheFormRefusesWhatIsNoStationLink) {
     type(run->find("stationsFilter"), QString());
     const auto before = model->library().stations;
     click(run->find("stationsAdd"));
-    ASSERT_TRUE(pumpUntil([&] { return run->find("addForm") != nullptr; }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return run->find("addForm") != nullptr; }));
     QQuickItem* link = run->find("addLink");
     const auto linkFocused = [&] { return QmlKit::child(link, "fieldInput")->hasActiveFocus(); };
     QQuickItem* problem = run->find("addLinkProblem");
@@ -284,7 +282,7 @@ TEST_F(DeckRun, TheFormRefusesWhatIsNoStationLink) {
     EXPECT_FALSE(problem->isVisible());
     paste(run->find("addName"), QStringLiteral("Late\nNight\r\n"));
     pressReturn();
-    EXPECT_TRUE(pumpUntil([&] { return run->find("addForm") == nullptr; }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return run->find("addForm") == nullptr; }));
     ASSERT_EQ(model->library().stations.size(), before.size() + 1);
     EXPECT_EQ(model->library().stations.back().url, "http://127.0.0.1:9/late");
     EXPECT_EQ(model->library().stations.back().name, "Late Night");
@@ -304,18 +302,18 @@ TEST_F(DeckRun, PicturesOfEveryPanel) {
     ui->setStationGrid(false);
 
     show("discover");
-    ASSERT_TRUE(pumpUntil([&] { return !model->browseLoading() && !model->browseResults().empty(); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return !model->browseLoading() && !model->browseResults().empty(); }));
     pumpFor(500ms);
     EXPECT_TRUE(run->find("discoverResults")->isVisible());
     EXPECT_NE(run->find("genre_Jazz"), nullptr);
     run->grab("deckrun-discover.png", "sidePanel");
-    ASSERT_TRUE(pumpUntil([&] { return model->countries().size() == 2; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return model->countries().size() == 2; }));
     click(run->find("countryMenuButton"));
-    ASSERT_TRUE(pumpUntil([&] { return run->find("country_AT") != nullptr; }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return run->find("country_AT") != nullptr; }));
     pumpFor(300ms);
     run->grab("deckrun-discover-countries.png", "sidePanel");
     click(run->find("country_AT"));
-    ASSERT_TRUE(pumpUntil([&] { return !model->browseLoading(); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return !model->browseLoading(); }));
     EXPECT_EQ(model->browseScopeValue().value("kind").toString(), QStringLiteral("country"));
     EXPECT_EQ(text("countryLabel"), QStringLiteral("Austria"));
 
@@ -324,7 +322,7 @@ TEST_F(DeckRun, PicturesOfEveryPanel) {
 
     model->play(Station(model->library().stations.front()));
     ASSERT_TRUE(waitForState("playing"));
-    ASSERT_TRUE(pumpUntil([&] { return !model->songLog().empty(); }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return !model->songLog().empty(); }));
     // The tile on air: its level glyph and the spectrum edge.
     show("stations");
     ui->setStationGrid(true);
@@ -343,7 +341,7 @@ TEST_F(DeckRun, PicturesOfEveryPanel) {
     database->markHeard("Local Artist", "Evening Tone", "Local Test FM");
     model->music()->bumpDatabaseRevision();
     click(run->find("historyTab_heard"));
-    ASSERT_TRUE(pumpUntil([&] { return run->find("heardRow0") != nullptr; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return run->find("heardRow0") != nullptr; }));
     pumpFor(300ms);
     run->grab("deckrun-history-heard.png", "sidePanel");
     pumpFor(500ms);

@@ -37,7 +37,8 @@ public:
             changed_.notify_all();
         };
     }
-    std::optional<QImage> wait(const std::string& name, std::chrono::milliseconds timeout = 10s) {
+    std::optional<QImage> wait(const std::string& name,
+                               std::chrono::milliseconds timeout = testkit::hangGuard) {
         std::unique_lock lock(mutex_);
         if (!changed_.wait_for(lock, timeout, [&] { return results_.count(name) != 0; }))
             return std::nullopt;
@@ -221,7 +222,7 @@ TEST_F(ArtworkStoreTest, ARequestRightAfterACancelGetsItsOwnTransfer) {
     Answers answers;
     // A row scrolls away while its picture loads and comes straight back.
     auto first = store.fetch(http.url("/slow/9.png"), answers.callback("first"));
-    ASSERT_TRUE(testkit::pumpUntil([&] { return slowRunning == 1; }, 5s));
+    ASSERT_TRUE(testkit::pumpUntil([&] { return slowRunning == 1; }));
     store.cancel(first);
     store.fetch(http.url("/slow/9.png"), answers.callback("again"));
     releaseSlow = true;

@@ -87,7 +87,7 @@ TEST_F(KitViews, BootSequenceFinishesExactlyOnce) {
     QQuickItem* tapped = make("BootSequence { width: 800; height: 600 }");
     ASSERT_TRUE(tapped);
     QSignalSpy tappedSpy(tapped, SIGNAL(finished()));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
     QTest::mouseClick(&kit.window, Qt::LeftButton, {}, QPoint(400, 300));
     EXPECT_EQ(tappedSpy.count(), 1);
     // Left alone it ends after 1.7 s; taken away early it still ends once, and never again.
@@ -98,7 +98,7 @@ TEST_F(KitViews, BootSequenceFinishesExactlyOnce) {
     QSignalSpy removedSpy(removed, SIGNAL(finished()));
     kit.owned.pop_back(); // destroys `removed`
     EXPECT_EQ(removedSpy.count(), 1);
-    EXPECT_TRUE(pumpUntil([&] { return timedSpy.count() == 1; }, 3s));
+    EXPECT_TRUE(pumpUntil([&] { return timedSpy.count() == 1; }));
     pumpFor(1500ms);
     EXPECT_EQ(tappedSpy.count(), 1);
     EXPECT_EQ(timedSpy.count(), 1);
@@ -112,7 +112,7 @@ TEST_F(KitViews, GlowSliderMapsClicksAndDragsAndGrowsItsKnobOnHover) {
     kit.show();
     QQuickItem* slider = make("GlowSlider { x: 0; y: 0; width: 214; value: 0.3 }");
     ASSERT_TRUE(slider);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
     QSignalSpy moved(slider, SIGNAL(moved(double)));
     QTest::mousePress(&kit.window, Qt::LeftButton, {}, QPoint(107, 11));
     QTest::mouseMove(&kit.window, QPoint(300, 11));
@@ -129,16 +129,16 @@ TEST_F(KitViews, GlowSliderMapsClicksAndDragsAndGrowsItsKnobOnHover) {
     EXPECT_DOUBLE_EQ(slider->property("value").toDouble(), 0.3);
     QQuickItem* knob = QmlKit::child(slider, "sliderKnob");
     QTest::mouseMove(&kit.window, QPoint(100, 11));
-    EXPECT_TRUE(pumpUntil([&] { return knob->width() == 14; }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return knob->width() == 14; }));
     QTest::mouseMove(&kit.window, QPoint(500, 400));
-    EXPECT_TRUE(pumpUntil([&] { return knob->width() == 11; }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return knob->width() == 11; }));
 }
 
 TEST_F(KitViews, ThemedFieldFocusesOnTriggerLeavesOnEscapeAndSubmitsOnReturn) {
     kit.show();
     QQuickItem* field = make("ThemedField { width: 300; text: \"abc\"; promptKey: \"stations.filter\" }");
     ASSERT_TRUE(field);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
     QQuickItem* input = QmlKit::child(field, "fieldInput");
     QQuickItem* clear = QmlKit::child(field, "fieldClear");
     EXPECT_TRUE(clear->isVisible()); // text from the start shows the clear button at once
@@ -173,7 +173,7 @@ TEST_F(KitViews, ThemedFieldIgnoresTheTriggerValueItStartsWith) {
     QQuickItem* panel = make("Item { property int requests: 5\n"
                              "ThemedField { objectName: \"field\"; focusTrigger: parent.requests } }");
     ASSERT_TRUE(panel);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
     QQuickItem* input = QmlKit::child(panel, "fieldInput");
     pumpFor(50ms);
     EXPECT_FALSE(input->hasActiveFocus());
@@ -189,7 +189,7 @@ TEST_F(KitViews, StationRowShowsUntrustedNamesAsPlainTextAndAsksTheListToPlay) {
         make("StationRow { width: 400; station: ({ kind: \"radio\", name: "
              "\"<img src=file:///etc/passwd><b>x</b>\", url: \"http://a\", genre: \"<i>rock</i>\" }) }");
     ASSERT_TRUE(row);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
     QQuickItem* name = QmlKit::child(row, "rowName");
     EXPECT_EQ(name->property("text").toString(), QString::fromLatin1(hostile));
     EXPECT_EQ(name->property("textFormat").toInt(), 0 /* Text.PlainText */);
@@ -211,7 +211,7 @@ TEST_F(KitViews, StationRowShowsUntrustedNamesAsPlainTextAndAsksTheListToPlay) {
     // The star: on hover for others, always for favourites, never without showsFavorite.
     QQuickItem* star = QmlKit::child(row, "rowFavorite");
     QTest::mouseMove(&kit.window, QPoint(600, 600));
-    EXPECT_TRUE(pumpUntil([&] { return !star->isVisible(); }, 1s));
+    EXPECT_TRUE(pumpUntil([&] { return !star->isVisible(); }));
     row->setProperty("favorite", true);
     EXPECT_TRUE(star->isVisible());
     row->setProperty("showsFavorite", false);
@@ -248,7 +248,7 @@ TEST_F(KitViews, StationArtworkShowsTheInitialOrTheKindAndLoadsOnlyWebPictures) 
     EXPECT_EQ(QmlKit::child(radio, "artworkInitial")->property("text").toString(), QStringLiteral("W"));
     EXPECT_FALSE(QmlKit::child(video, "artworkInitial")->isVisible());
     QQuickItem* picture = QmlKit::child(withPicture, "artworkPicture");
-    EXPECT_TRUE(pumpUntil([&] { return picture->isVisible(); }, 10s));
+    EXPECT_TRUE(pumpUntil([&] { return picture->isVisible(); }));
     EXPECT_EQ(QmlKit::child(local, "artworkPicture")->property("source").toString(), QString());
     expectNoWarnings();
 }
@@ -263,7 +263,7 @@ TEST_F(KitViews, APictureThatCannotBeFetchedLeavesThePlaceholderWithoutAWord) {
     testing::internal::CaptureStderr();
     QQuickItem* artwork = kit.create("import QtQuick\nimport ZintraRadio\n" + qml);
     QQuickItem* picture = artwork ? QmlKit::child(artwork, "artworkPicture") : nullptr;
-    const bool settled = picture && pumpUntil([&] { return picture->property("status").toInt() != 2; }, 10s);
+    const bool settled = picture && pumpUntil([&] { return picture->property("status").toInt() != 2; });
     const std::string written = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(settled); // no longer loading
     EXPECT_FALSE(picture->isVisible());
@@ -286,7 +286,7 @@ TEST_F(KitViews, EmojiInANameDrawInColourNotAsBoxes) {
         return warm;
     };
     kit.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
     // The name as listed (a scene-graph text) and as the one on air (painted with the spectrum).
     QQuickItem* listed =
         make("StationRow { width: 400; station: ({ kind: \"radio\", name: \"Owl 🦉\" }) }");
@@ -298,9 +298,9 @@ TEST_F(KitViews, EmojiInANameDrawInColourNotAsBoxes) {
         return kit.window.grabWindow().copy(
             text->mapRectToScene(QRectF(0, 0, text->width(), text->height())).toAlignedRect());
     };
-    EXPECT_TRUE(pumpUntil([&] { return warmPixels(picture(listed, "rowName")) > 20; }, 5s))
+    EXPECT_TRUE(pumpUntil([&] { return warmPixels(picture(listed, "rowName")) > 20; }))
         << warmPixels(picture(listed, "rowName"));
-    EXPECT_TRUE(pumpUntil([&] { return warmPixels(picture(onAir, "rowNameCurrent")) > 20; }, 5s))
+    EXPECT_TRUE(pumpUntil([&] { return warmPixels(picture(onAir, "rowNameCurrent")) > 20; }))
         << warmPixels(picture(onAir, "rowNameCurrent"));
     const auto artefacts = std::filesystem::path(ZINTRARADIO_TEST_BINARY_DIR) / "artefacts";
     std::filesystem::create_directories(artefacts);
@@ -316,7 +316,7 @@ TEST_F(KitViews, MarqueeScrollsLongTextsAndRestartsOnANewOne) {
         make("MarqueeText { width: 80; height: 20; text: \"a title far too long for this box\" }");
     ASSERT_TRUE(marquee);
     EXPECT_TRUE(marquee->property("scrolling").toBool());
-    EXPECT_TRUE(pumpUntil([&] { return marquee->property("offset").toDouble() > 0; }, 4s));
+    EXPECT_TRUE(pumpUntil([&] { return marquee->property("offset").toDouble() > 0; }));
     const double since = marquee->property("since").toDouble();
     marquee->setProperty("text", marquee->property("text"));
     EXPECT_EQ(marquee->property("since").toDouble(), since); // the same text keeps its cycle
@@ -347,7 +347,7 @@ TEST_F(KitViews, BootSplashShowsTheRingAndTheBrandAtOneSecond) {
     kit.show();
     QQuickItem* splash = make("BootSequence { width: 900; height: 700; start: Date.now() - 1000 }");
     ASSERT_TRUE(splash);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
     pumpFor(100ms);
     // The picture is of the splash at one second, however long a busy machine took to get here.
     splash->setProperty("start", QDateTime::currentMSecsSinceEpoch() - 1000.0);

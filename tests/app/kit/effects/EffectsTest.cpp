@@ -24,11 +24,11 @@ protected:
         QQuickItem* item = kit.create(document);
         EXPECT_NE(item, nullptr) << kit.warnings.join(QLatin1Char('\n')).toStdString();
         kit.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&kit.window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
         // A shader effect is ready once its shaders are in; then a frame shows it.
         QQuickItem* effect = QmlKit::child(item, "bloomEffect");
         if (effect != nullptr) {
-            EXPECT_TRUE(pumpUntil([&] { return effect->property("status").toInt() == 0; }, 10s)); // Compiled
+            EXPECT_TRUE(pumpUntil([&] { return effect->property("status").toInt() == 0; })); // Compiled
         }
         pumpFor(300ms);
         return kit.window.grabWindow();

@@ -208,24 +208,20 @@ Item {
     station.name = "Night Radio";
     station.url = server.url("/radio");
     app.play(station);
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            return app.stateName() == "playing" && app.lyrics()->hasLyrics() && itemIn(stage, "syncedLyrics");
-        },
-        30s));
+    ASSERT_TRUE(pumpUntil([&] {
+        return app.stateName() == "playing" && app.lyrics()->hasLyrics() && itemIn(stage, "syncedLyrics");
+    }));
     auto* presenter = qobject_cast<LyricsPresenter*>(
         itemIn(stage, "syncedLyrics")->property("presenter").value<QObject*>());
     ASSERT_TRUE(presenter);
 
     // The lines advance with the stream: three different current lines in a few seconds.
     std::set<int> seen;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            if (presenter->currentIndex() >= 0)
-                seen.insert(presenter->currentIndex());
-            return seen.size() >= 3;
-        },
-        15s));
+    ASSERT_TRUE(pumpUntil([&] {
+        if (presenter->currentIndex() >= 0)
+            seen.insert(presenter->currentIndex());
+        return seen.size() >= 3;
+    }));
     const QImage synced = scene.grab("synced");
     const int line = presenter->currentIndex();
     QQuickItem* row = itemIn(stage, QStringLiteral("lyricRow%1").arg(line));
@@ -368,7 +364,7 @@ Rectangle {
 
     // A new title whose lyrics have no timing: the overlay turns into the plain page.
     server.setTitle("/radio", "Neon Arcade - Plain Song");
-    ASSERT_TRUE(pumpUntil([&] { return shown(itemIn(stage, "plainText")); }, 30s));
+    ASSERT_TRUE(pumpUntil([&] { return shown(itemIn(stage, "plainText")); }));
     EXPECT_FALSE(shown(itemIn(stage, "syncControls")));
     scene.grab("plain");
 

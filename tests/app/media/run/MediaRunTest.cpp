@@ -124,7 +124,7 @@ protected:
         station.name = "Local Test FM";
         station.url = run->radio.url("/live");
         model->play(station);
-        EXPECT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("playing"); }, 60s))
+        EXPECT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("playing"); }))
             << model->failureText().toStdString();
         return station;
     }
@@ -133,23 +133,21 @@ protected:
         show("youtube");
         model->searchYouTube(QStringLiteral("night drive"));
         QQuickItem* card = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (card = run->find("videoCard_" + watchLink(id))) != nullptr; }, 60s));
+        ASSERT_TRUE(pumpUntil([&] { return (card = run->find("videoCard_" + watchLink(id))) != nullptr; }));
         click(in(card, "cardWatch"));
         ASSERT_TRUE(model->videoItem());
     }
     bool videoIs(VideoPlayer::State state, const std::string& id) const {
-        return pumpUntil(
-            [&] {
-                return model->videoItem() && model->videoItem()->url == watchLink(id) && model->videoPlayer() &&
-                       model->videoPlayer()->state() == state;
-            },
-            60s);
+        return pumpUntil([&] {
+            return model->videoItem() && model->videoItem()->url == watchLink(id) && model->videoPlayer() &&
+                   model->videoPlayer()->state() == state;
+        });
     }
     // Keys reach the window as they do in the program: through its key filter, with the
     // window active and no text field holding the keyboard.
     void press(Qt::Key key) {
         run->window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(run->window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(run->window, hangGuardMilliseconds));
         run->window->contentItem()->forceActiveFocus();
         QTest::keyClick(run->window, key);
     }
@@ -174,13 +172,13 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
     for (const QChar c : QStringLiteral("night drive"))
         QTest::keyClick(run->window, c.toLatin1());
     QTest::keyClick(run->window, Qt::Key_Return);
-    ASSERT_TRUE(pumpUntil([&] { return run->find("videoCard_" + watchLink("vid0")) != nullptr; }, 60s));
+    ASSERT_TRUE(pumpUntil([&] { return run->find("videoCard_" + watchLink("vid0")) != nullptr; }));
     EXPECT_EQ(text(detail()), QStringLiteral("6 entries"));
     QQuickItem* first = run->find("videoCard_" + watchLink("vid0"));
     QQuickItem* second = run->find("videoCard_" + watchLink("vid1"));
     ASSERT_TRUE(first && second);
-    ASSERT_TRUE(pumpUntil([&] { return in(first, "thumbnailPicture")->isVisible(); }, 60s));
-    ASSERT_TRUE(pumpUntil([&] { return in(second, "thumbnailPicture")->isVisible(); }, 60s));
+    ASSERT_TRUE(pumpUntil([&] { return in(first, "thumbnailPicture")->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([&] { return in(second, "thumbnailPicture")->isVisible(); }));
     moveTo(second, {200, 20});
     pumpFor(300ms);
     run->grab("01-youtube-results.png", "sidePanel");
@@ -193,20 +191,18 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
     EXPECT_TRUE(in(first, "cardSpectrumBorder")->property("active").toBool());
     QQuickItem* videoSlot = run->find("videoSlot");
     ASSERT_NE(videoSlot, nullptr);
-    EXPECT_TRUE(pumpUntil([&] { return videoSlot->isVisible() && videoSlot->opacity() > 0.99; }, 60s));
+    EXPECT_TRUE(pumpUntil([&] { return videoSlot->isVisible() && videoSlot->opacity() > 0.99; }));
     if (ViewCatalog::create(nullptr, nullptr)->has(QStringLiteral("media/VideoStage.qml"))) {
         auto* slot = qvariant_cast<QObject*>(videoSlot->property("item"));
         ASSERT_NE(slot, nullptr);
-        EXPECT_TRUE(
-            pumpUntil([&] { return qvariant_cast<QQuickItem*>(slot->property("item")) != nullptr; }, 60s));
-        EXPECT_TRUE(
-            pumpUntil([&] { return !model->videoLoading() && model->videoPlayer() != nullptr; }, 60s));
+        EXPECT_TRUE(pumpUntil([&] { return qvariant_cast<QQuickItem*>(slot->property("item")) != nullptr; }));
+        EXPECT_TRUE(pumpUntil([&] { return !model->videoLoading() && model->videoPlayer() != nullptr; }));
     }
     rest();
     pumpFor(1200ms);
     run->grab("02-watching.png");
     model->stopVideo();
-    ASSERT_TRUE(pumpUntil([&] { return !videoSlot->isVisible(); }, 60s));
+    ASSERT_TRUE(pumpUntil([&] { return !videoSlot->isVisible(); }));
     EXPECT_FALSE(in(first, "cardSpectrumBorder")->property("active").toBool());
 
     // A download with progress lines: percent, speed and time, then converting, then done with
@@ -227,12 +223,10 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
     auto job = model->downloads().front();
     QQuickItem* row = nullptr;
     const auto statusBecomes = [&](const QString& wanted) {
-        return pumpUntil(
-            [&] {
-                row = run->find("downloadRow0");
-                return text(in(row, "downloadStatus")) == wanted;
-            },
-            60s);
+        return pumpUntil([&] {
+            row = run->find("downloadRow0");
+            return text(in(row, "downloadStatus")) == wanted;
+        });
     };
     EXPECT_TRUE(statusBecomes(QStringLiteral("42 % \u00B7 1.20MiB/s \u00B7 00:05")))
         << text(in(row, "downloadStatus")).toStdString();
@@ -240,7 +234,7 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
     run->ytdlp.remove("at-42");
     EXPECT_TRUE(statusBecomes(QStringLiteral("Converting…"))) << text(in(row, "downloadStatus")).toStdString();
     run->ytdlp.remove("hold-vid0");
-    ASSERT_TRUE(pumpUntil([&] { return job->lyricsEmbedded().has_value(); }, 60s));
+    ASSERT_TRUE(pumpUntil([&] { return job->lyricsEmbedded().has_value(); }));
     EXPECT_TRUE(statusBecomes(QStringLiteral("Done \u00B7 Night Drive.mp3")))
         << text(in(row, "downloadStatus")).toStdString();
     QQuickItem* reveal = in(row, "downloadReveal");
@@ -252,7 +246,7 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
 
     // The reveal button asks the file manager to show the file.
     click(reveal);
-    EXPECT_TRUE(pumpUntil([&] { return !run->fileManager.shown.isEmpty(); }, 60s));
+    EXPECT_TRUE(pumpUntil([&] { return !run->fileManager.shown.isEmpty(); }));
     EXPECT_EQ(run->fileManager.shown.value(0),
               QUrl::fromLocalFile(QString::fromStdString(done->file.string())).toString(QUrl::FullyEncoded));
 
@@ -261,7 +255,7 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
     run->ytdlp.write("hold-vid1", "");
     click(in(second, "cardDownload"));
     auto held = model->downloads().front();
-    ASSERT_TRUE(pumpUntil([&] { return held->fraction().has_value(); }, 60s));
+    ASSERT_TRUE(pumpUntil([&] { return held->fraction().has_value(); }));
     pumpFor(300ms);
     QQuickItem* heldRow = run->find("downloadRow0");
     EXPECT_EQ(text(in(heldRow, "downloadStatus")), QStringLiteral("12 % \u00B7 600.00KiB/s \u00B7 00:20"));
@@ -269,7 +263,7 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
     rest();
     run->grab("04-youtube-results-and-queue.png", "sidePanel");
     click(in(heldRow, "downloadCancel"));
-    ASSERT_TRUE(pumpUntil([&] { return !held->isActive(); }, 60s));
+    ASSERT_TRUE(pumpUntil([&] { return !held->isActive(); }));
     pumpFor(100ms);
     EXPECT_EQ(text(in(heldRow, "downloadStatus")), QStringLiteral("Cancelled"));
     run->ytdlp.remove("hold-vid1");
@@ -278,7 +272,7 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
 
     click(run->find("clearFinished"));
     EXPECT_TRUE(model->downloads().empty());
-    EXPECT_TRUE(pumpUntil([&] { return !run->find("downloadQueue")->isVisible(); }, 60s));
+    EXPECT_TRUE(pumpUntil([&] { return !run->find("downloadQueue")->isVisible(); }));
 }
 
 TEST_F(MediaRun, TheRecordingsPanelListsPlaysAndTrashes) {
@@ -295,12 +289,12 @@ TEST_F(MediaRun, TheRecordingsPanelListsPlaysAndTrashes) {
 
     show("recordings");
     const std::string songRow = "recordingRow_" + song.stem().string();
-    ASSERT_TRUE(pumpUntil([&] { return run->find(songRow) != nullptr; }, 5s));
-    EXPECT_TRUE(pumpUntil([&] { return text(detail()) == QStringLiteral("3 entries"); }, 2s))
+    ASSERT_TRUE(pumpUntil([&] { return run->find(songRow) != nullptr; }));
+    EXPECT_TRUE(pumpUntil([&] { return text(detail()) == QStringLiteral("3 entries"); }))
         << text(detail()).toStdString();
     QQuickItem* row = run->find(songRow);
     click(row, {200, 28});
-    ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("playing"); }, 20s))
+    ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("playing"); }))
         << model->failureText().toStdString();
     EXPECT_EQ(model->current()->url, ZazidEvoz::platform::fileURLFromPath(song.string()));
     EXPECT_TRUE(in(row, "recordingSpectrumBorder")->property("active").toBool());
@@ -312,7 +306,7 @@ TEST_F(MediaRun, TheRecordingsPanelListsPlaysAndTrashes) {
     // The row's reveal button shows the file in the file manager; its trash button acts at once.
     run->fileManager.shown.clear();
     click(in(otherRow, "recordingReveal"));
-    EXPECT_TRUE(pumpUntil([&] { return !run->fileManager.shown.isEmpty(); }, 5s));
+    EXPECT_TRUE(pumpUntil([&] { return !run->fileManager.shown.isEmpty(); }));
     EXPECT_EQ(run->fileManager.shown.value(0),
               QUrl::fromLocalFile(QString::fromStdString(other.string())).toString(QUrl::FullyEncoded));
     moveTo(otherRow, {200, 28});
@@ -321,8 +315,8 @@ TEST_F(MediaRun, TheRecordingsPanelListsPlaysAndTrashes) {
     const fs::path trash = fs::path(std::getenv("XDG_DATA_HOME")) / "Trash";
     EXPECT_TRUE(fs::exists(trash / "files" / other.filename()));
     EXPECT_TRUE(fs::exists(trash / "info" / (other.filename().string() + ".trashinfo")));
-    EXPECT_TRUE(pumpUntil([&] { return run->find("recordingRow_" + other.stem().string()) == nullptr; }, 5s));
-    EXPECT_TRUE(pumpUntil([&] { return text(detail()) == QStringLiteral("2 entries"); }, 2s))
+    EXPECT_TRUE(pumpUntil([&] { return run->find("recordingRow_" + other.stem().string()) == nullptr; }));
+    EXPECT_TRUE(pumpUntil([&] { return text(detail()) == QStringLiteral("2 entries"); }))
         << text(detail()).toStdString();
 
     // While a recording runs the recorder card is red.
@@ -335,7 +329,7 @@ TEST_F(MediaRun, TheRecordingsPanelListsPlaysAndTrashes) {
     click(run->find("recordButton"));
     EXPECT_FALSE(model->isRecording());
     model->stop();
-    ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("stopped"); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("stopped"); }));
 }
 
 
@@ -349,13 +343,13 @@ TEST_F(MediaRun, KeysMediaKeysAndTheDesktopDriveTheOpenVideo) {
     run->ytdlp.stream(run->longClips.clipURL());
     watchResult("vid1");
     ASSERT_TRUE(videoIs(VideoPlayer::State::playing, "vid1"));
-    ASSERT_TRUE(pumpUntil([&] { return model->videoPlayer()->timePosition().value_or(0) > 1; }, 60s));
+    ASSERT_TRUE(pumpUntil([&] { return model->videoPlayer()->timePosition().value_or(0) > 1; }));
     EXPECT_EQ(model->stateName(), QLatin1String("stopped"));
 
     press(Qt::Key_Space);
     ASSERT_TRUE(videoIs(VideoPlayer::State::paused, "vid1"));
     EXPECT_EQ(model->stateName(), QLatin1String("stopped")) << "the station came back under the video";
-    EXPECT_TRUE(pumpUntil([&] { return desktop.status() == QLatin1String("Paused"); }, 10s))
+    EXPECT_TRUE(pumpUntil([&] { return desktop.status() == QLatin1String("Paused"); }))
         << desktop.status().toStdString();
     const QVariantMap metadata = desktop.metadata();
     EXPECT_EQ(metadata.value("xesam:title").toString(), QStringLiteral("Coastal Lights (Official Video)"));
@@ -367,7 +361,7 @@ TEST_F(MediaRun, KeysMediaKeysAndTheDesktopDriveTheOpenVideo) {
     // The deck's clock shows the time of the video.
     QQuickItem* clock = run->find("clockElapsed");
     ASSERT_NE(clock, nullptr);
-    EXPECT_TRUE(pumpUntil([&] { return clock->isVisible() && text(clock) != QLatin1String("0:00"); }, 10s))
+    EXPECT_TRUE(pumpUntil([&] { return clock->isVisible() && text(clock) != QLatin1String("0:00"); }))
         << text(clock).toStdString();
     rest();
     run->grab("08-video-paused-by-space.png");
@@ -375,7 +369,7 @@ TEST_F(MediaRun, KeysMediaKeysAndTheDesktopDriveTheOpenVideo) {
     // The keyboard's play key, then the desktop's calls.
     press(Qt::Key_MediaPlay);
     ASSERT_TRUE(videoIs(VideoPlayer::State::playing, "vid1"));
-    EXPECT_TRUE(pumpUntil([&] { return desktop.status() == QLatin1String("Playing"); }, 10s));
+    EXPECT_TRUE(pumpUntil([&] { return desktop.status() == QLatin1String("Playing"); }));
     const struct {
         const char* method;
         VideoPlayer::State then;
@@ -390,7 +384,7 @@ TEST_F(MediaRun, KeysMediaKeysAndTheDesktopDriveTheOpenVideo) {
     }
     desktop.press("SetPosition", {QVariant::fromValue(QDBusObjectPath(Mpris::trackId(watchLink("vid1")))),
                                   QVariant::fromValue(qlonglong(300'000'000))});
-    EXPECT_TRUE(pumpUntil([&] { return model->videoPlayer()->timePosition().value_or(0) > 200; }, 60s));
+    EXPECT_TRUE(pumpUntil([&] { return model->videoPlayer()->timePosition().value_or(0) > 200; }));
 
     // Next and previous: the neighbouring results, watched.
     desktop.press("Next");
@@ -402,8 +396,8 @@ TEST_F(MediaRun, KeysMediaKeysAndTheDesktopDriveTheOpenVideo) {
 
     // The desktop's stop closes the video and leaves the engine alone: nothing plays then.
     desktop.press("Stop");
-    EXPECT_TRUE(pumpUntil([&] { return !model->videoItem(); }, 10s));
-    EXPECT_TRUE(pumpUntil([&] { return desktop.status() == QLatin1String("Stopped"); }, 10s));
+    EXPECT_TRUE(pumpUntil([&] { return !model->videoItem(); }));
+    EXPECT_TRUE(pumpUntil([&] { return desktop.status() == QLatin1String("Stopped"); }));
     EXPECT_TRUE(desktop.metadata().isEmpty());
     EXPECT_EQ(model->stateName(), QLatin1String("stopped"));
 }
@@ -477,20 +471,20 @@ TEST_F(MediaRun, AVideoThatCannotBeOpenedSaysWhyAndHandsBackTheControls) {
     watchResult("vid0");
     QQuickItem* videoSlot = run->find("videoSlot");
     ASSERT_NE(videoSlot, nullptr);
-    EXPECT_TRUE(pumpUntil([&] { return !model->videoItem(); }, 60s));
+    EXPECT_TRUE(pumpUntil([&] { return !model->videoItem(); }));
     QObject::disconnect(noted);
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0].style, Toast::Style::error);
     EXPECT_TRUE(toasts[0].text.starts_with("The video could not be played: ")) << toasts[0].text;
     EXPECT_NE(toasts[0].text.find("Connection refused"), std::string::npos) << toasts[0].text;
-    EXPECT_TRUE(pumpUntil([&] { return !videoSlot->isVisible(); }, 60s));
+    EXPECT_TRUE(pumpUntil([&] { return !videoSlot->isVisible(); }));
     EXPECT_EQ(text(run->find("deckTitle")), QStringLiteral("Local Test FM"));
     rest();
     run->grab("09-video-failed.png");
 
     // The deck's play button plays the station again.
     click(run->find("deckPlayPause"));
-    EXPECT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("playing"); }, 60s))
+    EXPECT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("playing"); }))
         << model->failureText().toStdString();
     EXPECT_EQ(model->current(), station);
     model->stop();

@@ -64,7 +64,7 @@ TEST_F(SoftwareSurface, ThePictureTakesTheSoftwareSurfaceHere) {
     QQuickItem* picture = kit.create("import ZintraRadio\nVideoPicture { width: 160; height: 90 }");
     ASSERT_TRUE(picture) << kit.warnings.join('\n').toStdString();
     kit.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
     ASSERT_TRUE(pumpUntil([&] { return picture->property("surface").value<QObject*>() != nullptr; }));
     EXPECT_STREQ(picture->property("surface").value<QObject*>()->metaObject()->className(),
                  "ZintraRadio::SoftwareVideoSurface");

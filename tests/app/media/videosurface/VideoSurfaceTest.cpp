@@ -131,7 +131,7 @@ TEST(VideoSurface, RecreatedGraphicsGetARenderContextOfTheirOwn) {
     scene.kit.window.releaseResources();
     ASSERT_TRUE(pumpUntil([&] { return invalidated.count() > 0; })) << "the scene graph went";
     scene.kit.window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.kit.window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scene.kit.window, hangGuardMilliseconds));
     EXPECT_TRUE(pumpUntil([&] { return scene.contexts() == 2; }));
     ASSERT_TRUE(scene.drawsFrames(3));
     EXPECT_TRUE(scene.showsHalves(red, blue));

@@ -93,7 +93,7 @@ protected:
         QQuickItem* item = find(root, name);
         return item != nullptr && item->isVisible();
     }
-    bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
+    bool eventually(const std::function<bool()>& done, std::chrono::milliseconds timeout = hangGuard) {
         return pumpUntil(done, timeout);
     }
 
@@ -389,7 +389,7 @@ TEST_F(MediaViews, ThumbnailsAreFetchedOnlyForCardsInViewAndStopWhenTheCardsGo) 
     model.setYoutubeResults(many);
     QQuickItem* panel = load("YouTubePanel");
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(eventually([&] { return process.pictures.running() >= 4; }, 10s));
+    ASSERT_TRUE(eventually([&] { return process.pictures.running() >= 4; }));
     pumpFor(500ms);
     // A few cards are built, at most four pictures travel at once, and the rest wait.
     EXPECT_EQ(process.pictures.requests() - before, 4);
@@ -403,7 +403,7 @@ TEST_F(MediaViews, ThumbnailsAreFetchedOnlyForCardsInViewAndStopWhenTheCardsGo) 
     // The cards go: every transfer is stopped and nothing more is asked for (a queued picture
     // may start in the moment its card's cancel is on its way, and is stopped as well).
     model.setYoutubeResults({});
-    EXPECT_TRUE(eventually([&] { return process.pictures.running() == 0; }, 10s));
+    EXPECT_TRUE(eventually([&] { return process.pictures.running() == 0; }));
     EXPECT_GE(process.pictures.dropped(), 4);
     const int asked = process.pictures.requests() - before;
     EXPECT_LE(asked, built);
@@ -440,7 +440,7 @@ TEST_F(MediaViews, DownloadRowsFollowTheirJobs) {
     EXPECT_FALSE(row->findChild<QObject*>(QStringLiteral("sweepAnimation"))->property("running").toBool());
     QQuickItem* track = find(row, "barTrack");
     QQuickItem* fill = find(row, "barFill");
-    EXPECT_TRUE(eventually([&] { return std::abs(fill->width() - 0.42 * track->width()) < 0.5; }, 2s));
+    EXPECT_TRUE(eventually([&] { return std::abs(fill->width() - 0.42 * track->width()) < 0.5; }));
     EXPECT_TRUE(shows(row, "downloadCancel"));
     EXPECT_TRUE(shows(row, "lyricsBadge"));
 
@@ -461,7 +461,7 @@ TEST_F(MediaViews, DownloadRowsFollowTheirJobs) {
     process.ytdlp.write("name-k2", "Song #2");
     model.downloadMP3(second);
     auto done = newestJob();
-    ASSERT_TRUE(eventually([&] { return done->lyricsEmbedded().has_value(); }, 30s));
+    ASSERT_TRUE(eventually([&] { return done->lyricsEmbedded().has_value(); }));
     pumpFor(50ms);
     QQuickItem* doneRow = find(panel, "downloadRow0");
     EXPECT_EQ(text(doneRow, "downloadStatus"), QStringLiteral("Done \u00B7 Song #2.mp3"));
@@ -562,7 +562,7 @@ TEST_F(MediaViews, TheRecordingsPanelListsPlaysPausesAndTrashes) {
     EXPECT_TRUE(shows(songRow, "recordingNameCurrent"));
 
     // Paused it stays current; hovered it shows the pause symbol, and a click resumes it.
-    ASSERT_TRUE(eventually([&] { return model.stateName() == QLatin1String("playing"); }, 20s))
+    ASSERT_TRUE(eventually([&] { return model.stateName() == QLatin1String("playing"); }))
         << model.stateName().toStdString() << " " << model.failureText().toStdString();
     model.togglePlayPause();
     ASSERT_TRUE(eventually([&] { return model.stateName() == QLatin1String("paused"); }));

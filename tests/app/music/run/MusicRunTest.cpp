@@ -164,7 +164,7 @@ protected:
         window.setColor(Qt::black);
         root->setParentItem(window.contentItem());
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
         pumpFor(400ms);
     }
 
@@ -198,7 +198,7 @@ protected:
     void click(const QString& name, Qt::KeyboardModifiers modifiers = {},
                Qt::MouseButton button = Qt::LeftButton, QPointF at = {-1, -1}) {
         QQuickItem* target = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (target = item(name)) != nullptr; }, 5s)) << name.toStdString();
+        ASSERT_TRUE(pumpUntil([&] { return (target = item(name)) != nullptr; })) << name.toStdString();
         QTest::mouseMove(&window, centre(target, at));
         pumpFor(60ms);
         QTest::mouseClick(&window, button, modifiers, centre(target, at));
@@ -262,7 +262,7 @@ TEST_F(MusicRun, BrowsePlayQueueReorderEditAndCreate) {
     ASSERT_TRUE(browser().route().has_value());
     EXPECT_EQ(browser().route()->name(), "Blue Hour Sessions");
     click(QStringLiteral("trackRow1"), {}, Qt::LeftButton, {400, 14});
-    ASSERT_TRUE(pumpUntil([&] { return app->isActive() && app->current(); }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return app->isActive() && app->current(); }));
     EXPECT_EQ(app->current()->url, ZazidEvoz::platform::fileURLFromPath(trackPath("Slow Orbit")));
     EXPECT_EQ(music.queue().size(), 3u);
     EXPECT_EQ(music.queueIndex(), 1);
@@ -325,9 +325,9 @@ TEST_F(MusicRun, BrowsePlayQueueReorderEditAndCreate) {
     type(QStringLiteral("+2019"));
     grab("09-tag-editor");
     click(QStringLiteral("tagSave"));
-    ASSERT_TRUE(pumpUntil([&] { return !browser().editing().has_value(); }, 60s))
+    ASSERT_TRUE(pumpUntil([&] { return !browser().editing().has_value(); }))
         << "the sheet closes once the file is written";
-    ASSERT_TRUE(pumpUntil([&] { return item(QStringLiteral("tagEditorTitle")) == nullptr; }, 5s))
+    ASSERT_TRUE(pumpUntil([&] { return item(QStringLiteral("tagEditorTitle")) == nullptr; }))
         << "and goes from the window";
     EXPECT_EQ(trackPath("Cedar Smoke (Live)"), edited);
     const auto reread = folders.store().readTrack(edited, {});
@@ -383,14 +383,14 @@ TEST_F(MusicRun, BrowsePlayQueueReorderEditAndCreate) {
     QTest::mouseClick(&window, Qt::LeftButton, {}, centre(field));
     type(QStringLiteral("rain"));
     ASSERT_TRUE(pumpUntil(
-        [&] { return item(QStringLiteral("searchTrack0")) && item(QStringLiteral("searchHit0")); }, 5s));
+        [&] { return item(QStringLiteral("searchTrack0")) && item(QStringLiteral("searchHit0")); }));
     grab("14-search-with-lyrics");
     QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&window, Qt::Key_Backspace);
     pumpFor(200ms);
     ASSERT_TRUE(browser().search().empty());
     click(QStringLiteral("browserStatus"));
-    ASSERT_TRUE(pumpUntil([&] { return item(QStringLiteral("statusSync")) != nullptr; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return item(QStringLiteral("statusSync")) != nullptr; }));
     grab("15-library-status");
     item(QStringLiteral("browserStatus"))->setProperty("open", false);
     pumpFor(300ms);
@@ -404,15 +404,13 @@ TEST_F(MusicRun, BrowsePlayQueueReorderEditAndCreate) {
     ASSERT_LT(paper, 20);
     click(QStringLiteral("trackRow") + QString::number(paper), {}, Qt::RightButton, {400, 14});
     click(QStringLiteral("menuLyrics"));
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            QQuickItem* text = item(QStringLiteral("sheetText"));
-            return text && text->property("text").toString().contains(QStringLiteral("folded"));
-        },
-        5s));
+    ASSERT_TRUE(pumpUntil([&] {
+        QQuickItem* text = item(QStringLiteral("sheetText"));
+        return text && text->property("text").toString().contains(QStringLiteral("folded"));
+    }));
     grab("16-lyrics-sheet");
     QTest::keyClick(&window, Qt::Key_Escape);
-    ASSERT_TRUE(pumpUntil([&] { return !browser().lyricsRequest().has_value(); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return !browser().lyricsRequest().has_value(); }));
 }
 
 // The music module in the application's own window: the browser over the stage and the queue
@@ -465,7 +463,7 @@ TEST(MusicWindow, TheMusicModuleShowsTheBrowserOnTheStageAndTheQueueInThePanel) 
 
     AppRuntime::ui().show(QStringLiteral("music"));
     const auto find = [&](const char* name) { return QmlKit::child(window->contentItem(), name); };
-    ASSERT_TRUE(pumpUntil([&] { return find("albumTile1") && find("queueEmpty"); }, 10s))
+    ASSERT_TRUE(pumpUntil([&] { return find("albumTile1") && find("queueEmpty"); }))
         << "the album grid on the stage and the queue panel beside it";
     EXPECT_EQ(find("browserTrackCount")->property("text").toString(), QStringLiteral("4 tracks"));
     EXPECT_TRUE(find("browserStatus")->isVisible());
@@ -477,13 +475,10 @@ TEST(MusicWindow, TheMusicModuleShowsTheBrowserOnTheStageAndTheQueueInThePanel) 
 
     // Hiding the browser gives the stage back to the visualizer.
     QTest::mouseClick(window, Qt::LeftButton, {}, find("browserShowStage")->mapToScene({16, 16}).toPoint());
-    ASSERT_TRUE(pumpUntil([&] { return AppRuntime::ui().music()->browserHidden(); }, 5s));
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            return find("stageContent")->property("view").toString() !=
-                   QStringLiteral("music/MusicBrowser.qml");
-        },
-        5s));
+    ASSERT_TRUE(pumpUntil([&] { return AppRuntime::ui().music()->browserHidden(); }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return find("stageContent")->property("view").toString() != QStringLiteral("music/MusicBrowser.qml");
+    }));
 
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }

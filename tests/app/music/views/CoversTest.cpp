@@ -57,7 +57,7 @@ Answer ask(CoverImageProvider& provider, const QString& source) {
         provider.requestImageResponse(source.mid(prefix.size()), {}));
     bool finished = false;
     QObject::connect(response.get(), &QQuickImageResponse::finished, [&] { finished = true; });
-    EXPECT_TRUE(testkit::pumpUntil([&] { return finished; }, 10s));
+    EXPECT_TRUE(testkit::pumpUntil([&] { return finished; }));
     Answer answer;
     answer.error = response->errorString();
     std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
@@ -168,7 +168,7 @@ TEST(CoverReading, RefusesWhatIsNoSmallLocalPicture) {
         nulls.push_back(readCoverFile(tall, shape(40)).image.isNull());
         return nulls;
     });
-    ASSERT_EQ(reads.wait_for(10s), std::future_status::ready) << "a read blocked";
+    ASSERT_EQ(reads.wait_for(testkit::hangGuard), std::future_status::ready) << "a read blocked";
     for (bool refused : reads.get())
         EXPECT_TRUE(refused);
     EXPECT_FALSE(readCoverFile(big, shape(40)).image.isNull()) << "within the caps it reads";

@@ -64,7 +64,7 @@ protected:
         if (item)
             item->setSize(kit.window.size());
         kit.window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&kit.window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
         pumpFor(150ms);
         return item;
     }
@@ -113,26 +113,21 @@ protected:
         ASSERT_TRUE(row);
         QTest::mouseClick(&kit.window, Qt::RightButton, {}, row->mapToScene({300, 10}).toPoint());
         QObject* menu = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (menu = menuOf()) && menu->property("opened").toBool(); }, 5s));
+        ASSERT_TRUE(pumpUntil([&] { return (menu = menuOf()) && menu->property("opened").toBool(); }));
         QQuickItem* item = nullptr;
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                return (item = find(kit.window.contentItem(), QString::fromLatin1(entry))) &&
-                       item->isVisible();
-            },
-            5s));
+        ASSERT_TRUE(pumpUntil([&] {
+            return (item = find(kit.window.contentItem(), QString::fromLatin1(entry))) && item->isVisible();
+        }));
         const auto middle = [&] {
             return item->mapToScene({item->width() / 2, item->height() / 2}).toPoint();
         };
         // Where the menu settles once the window has laid it out.
         QPoint aimed;
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                const QPoint before = middle();
-                settle();
-                return (aimed = middle()) == before;
-            },
-            5s));
+        ASSERT_TRUE(pumpUntil([&] {
+            const QPoint before = middle();
+            settle();
+            return (aimed = middle()) == before;
+        }));
         QTest::mouseMove(&kit.window, aimed);
 
         auto& music = *app->music();
@@ -142,7 +137,7 @@ protected:
         ++added;
         bool rescanned = false;
         music.rescan([&] { rescanned = true; });
-        ASSERT_TRUE(pumpUntil([&] { return rescanned && listed(before + 2); }, 20s));
+        ASSERT_TRUE(pumpUntil([&] { return rescanned && listed(before + 2); }));
         settle();
         EXPECT_TRUE(menu->property("opened").toBool()) << entry << ": the menu stays open";
         EXPECT_EQ(middle(), aimed) << entry << " stays under the pointer";
@@ -332,13 +327,11 @@ TEST_F(MusicViews, GenreMenusKeepTheirEntriesWhileOpenAndListNewGenresWhenOpened
     // Where an item rests once the window has laid its menu out.
     const auto resting = [&](QQuickItem* item) {
         QPoint point;
-        EXPECT_TRUE(pumpUntil(
-            [&] {
-                const QPoint before = middle(item);
-                settle();
-                return (point = middle(item)) == before;
-            },
-            5s));
+        EXPECT_TRUE(pumpUntil([&] {
+            const QPoint before = middle(item);
+            settle();
+            return (point = middle(item)) == before;
+        }));
         return point;
     };
 
@@ -354,14 +347,14 @@ TEST_F(MusicViews, GenreMenusKeepTheirEntriesWhileOpenAndListNewGenresWhenOpened
          [&]() -> QObject* {
              QTest::mouseClick(&kit.window, Qt::RightButton, {},
                                find(list, QStringLiteral("trackRow0"))->mapToScene({300, 10}).toPoint());
-             if (!pumpUntil([&] { return opened(trackMenu()); }, 5s))
+             if (!pumpUntil([&] { return opened(trackMenu()); }))
                  return nullptr;
              QQuickItem* genre = entry(trackMenu(), QStringLiteral("Genre"));
              QObject* submenu = genre ? genre->property("subMenu").value<QObject*>() : nullptr;
              if (!submenu)
                  return nullptr;
              QTest::mouseClick(&kit.window, Qt::LeftButton, {}, resting(genre));
-             return pumpUntil([&] { return opened(submenu); }, 5s) ? submenu : nullptr;
+             return pumpUntil([&] { return opened(submenu); }) ? submenu : nullptr;
          },
          delta, "Ambient", alpha},
         {"the selection bar's genre menu",
@@ -371,7 +364,7 @@ TEST_F(MusicViews, GenreMenusKeepTheirEntriesWhileOpenAndListNewGenresWhenOpened
              settle();
              QTest::mouseClick(&kit.window, Qt::LeftButton, {}, middle(button));
              QObject* menu = button->property("menu").value<QObject*>();
-             return pumpUntil([&] { return opened(menu); }, 5s) ? menu : nullptr;
+             return pumpUntil([&] { return opened(menu); }) ? menu : nullptr;
          },
          charlie, "Acid", delta},
     };
@@ -403,7 +396,7 @@ TEST_F(MusicViews, GenreMenusKeepTheirEntriesWhileOpenAndListNewGenresWhenOpened
             pressed = true;
         });
         music.setGenre(QString::fromStdString(test.genre), {QString::fromStdString(test.edited)});
-        ASSERT_TRUE(pumpUntil([&] { return listsGenre(test.genre); }, 20s));
+        ASSERT_TRUE(pumpUntil([&] { return listsGenre(test.genre); }));
         QObject::disconnect(key);
         ASSERT_TRUE(pressed);
         settle();
@@ -416,7 +409,7 @@ TEST_F(MusicViews, GenreMenusKeepTheirEntriesWhileOpenAndListNewGenresWhenOpened
             << "the new genre waits for the next opening";
 
         QTest::mouseClick(&kit.window, Qt::LeftButton, {}, aimed);
-        EXPECT_TRUE(pumpUntil([&] { return genreOf(test.chosenFor) == "Folk"; }, 20s))
+        EXPECT_TRUE(pumpUntil([&] { return genreOf(test.chosenFor) == "Folk"; }))
             << "the genre pointed at is set";
         EXPECT_FALSE(opened(menu));
 
@@ -457,7 +450,7 @@ TEST_F(MusicViews, SearchResultMenuActsOnItsTrackWhenTheResultsAreReadAgain) {
         return nullptr;
     };
     const std::string song15 = (library.folders.library / "Song 15.mp3").string();
-    ASSERT_TRUE(pumpUntil([&] { return rowOf(song15) != nullptr; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return rowOf(song15) != nullptr; }));
     QObject* search = results->property("search").value<QObject*>();
     const auto listed = [&](std::size_t count) {
         return search->property("trackCount").toUInt() == count && rowOf(song15) != nullptr;
@@ -472,9 +465,9 @@ TEST_F(MusicViews, SearchResultMenuActsOnItsTrackWhenTheResultsAreReadAgain) {
     ASSERT_TRUE(ui->music()->editing().has_value()) << "the tag editor was asked for";
     EXPECT_EQ(ui->music()->editing()->path, song15);
     QObject* sheet = browser->property("tagEditor").value<QObject*>();
-    ASSERT_TRUE(pumpUntil([&] { return sheet->property("visible").toBool(); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return sheet->property("visible").toBool(); }));
     ui->music()->setEditing(std::nullopt);
-    ASSERT_TRUE(pumpUntil([&] { return !sheet->property("visible").toBool(); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return !sheet->property("visible").toBool(); }));
 
     chooseWhileTheRowsChange([&] { return menu; }, rowOf(song15), "menuPlay", listed);
     ASSERT_EQ(played.size(), 1u);
@@ -491,7 +484,7 @@ TEST_F(MusicViews, SearchResultMenuActsOnItsTrackWhenTheResultsAreReadAgain) {
     bool rescanned = false;
     music.rescan([&] { rescanned = true; });
     ASSERT_TRUE(
-        pumpUntil([&] { return rescanned && search->property("trackCount").toUInt() == before + 1; }, 20s));
+        pumpUntil([&] { return rescanned && search->property("trackCount").toUInt() == before + 1; }));
     settle();
     EXPECT_EQ(view->property("contentY").toReal(), scrolled);
     expectNoWarnings();
@@ -624,13 +617,11 @@ TEST_F(MusicViews, BrowserHostsSearchResultsStatusAndLyricsSheet) {
 
     state.setSearch("alp");
     QQuickItem* results = nullptr;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            results = find(browser, QStringLiteral("browserSearchResults"));
-            return results && find(results, QStringLiteral("searchTrack0")) &&
-                   find(results, QStringLiteral("searchHit0"));
-        },
-        5s));
+    ASSERT_TRUE(pumpUntil([&] {
+        results = find(browser, QStringLiteral("browserSearchResults"));
+        return results && find(results, QStringLiteral("searchTrack0")) &&
+               find(results, QStringLiteral("searchHit0"));
+    }));
     EXPECT_EQ(find(find(results, QStringLiteral("searchHit0")), QStringLiteral("hitTitle"))
                   ->property("text")
                   .toString(),
@@ -656,21 +647,18 @@ TEST_F(MusicViews, BrowserHostsSearchResultsStatusAndLyricsSheet) {
     settle();
     QQuickItem* lyricsItem = nullptr;
     ASSERT_TRUE(pumpUntil(
-        [&] { return (lyricsItem = find(kit.window.contentItem(), QStringLiteral("menuLyrics"))); }, 5s));
+        [&] { return (lyricsItem = find(kit.window.contentItem(), QStringLiteral("menuLyrics"))); }));
     click(lyricsItem);
-    ASSERT_TRUE(pumpUntil([&] { return sheet->property("opened").toBool(); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return sheet->property("opened").toBool(); }));
     ASSERT_TRUE(state.lyricsRequest().has_value());
     EXPECT_EQ(state.lyricsRequest()->title, "Bravo");
     QQuickItem* text = nullptr;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            text = find(kit.window.contentItem(), QStringLiteral("sheetText"));
-            return text && text->property("text").toString().contains(QStringLiteral("alpine"));
-        },
-        5s));
+    ASSERT_TRUE(pumpUntil([&] {
+        text = find(kit.window.contentItem(), QStringLiteral("sheetText"));
+        return text && text->property("text").toString().contains(QStringLiteral("alpine"));
+    }));
     QTest::keyClick(&kit.window, Qt::Key_Escape);
-    ASSERT_TRUE(pumpUntil([&] { return !state.lyricsRequest().has_value(); }, 5s))
-        << "Escape clears the request";
+    ASSERT_TRUE(pumpUntil([&] { return !state.lyricsRequest().has_value(); })) << "Escape clears the request";
     expectNoWarnings();
 }
 
@@ -689,14 +677,12 @@ TEST_F(MusicViews, SearchFieldFindsTurkishTitlesTypedWithoutTheirLetters) {
         QTest::keyClick(&kit.window, Qt::Key_A, Qt::ControlModifier);
         typeText(QString::fromLatin1(typed));
         QQuickItem* results = nullptr;
-        EXPECT_TRUE(pumpUntil(
-            [&] {
-                results = find(browser, QStringLiteral("browserSearchResults"));
-                QQuickItem* first = results ? find(results, QStringLiteral("searchTrack0")) : nullptr;
-                return first && first->property("title").toString() == title &&
-                       !find(results, QStringLiteral("searchTrack1"));
-            },
-            5s));
+        EXPECT_TRUE(pumpUntil([&] {
+            results = find(browser, QStringLiteral("browserSearchResults"));
+            QQuickItem* first = results ? find(results, QStringLiteral("searchTrack0")) : nullptr;
+            return first && first->property("title").toString() == title &&
+                   !find(results, QStringLiteral("searchTrack1"));
+        }));
     };
     onlyHit("mu", QStringLiteral("Lied"));
     onlyHit("gunaydin", QStringLiteral("Günaydın"));
@@ -741,9 +727,9 @@ TEST_F(MusicViews, TagEditorOffersNoCoverForFilesThatHoldNoneAndSavesTheTyping) 
         };
         ui->music()->setEditing(stored());
         QQuickItem* choose = nullptr;
-        ASSERT_TRUE(pumpUntil(
-            [&] { return (choose = find(overlay, QStringLiteral("tagChooseCover"))) && choose->isVisible(); },
-            5s));
+        ASSERT_TRUE(pumpUntil([&] {
+            return (choose = find(overlay, QStringLiteral("tagChooseCover"))) && choose->isVisible();
+        }));
         EXPECT_FALSE(choose->isEnabled());
         EXPECT_FALSE(find(overlay, QStringLiteral("tagFetchCover"))->isEnabled());
         QQuickItem* reason = find(overlay, QStringLiteral("tagCoverRefusal"));
@@ -760,7 +746,7 @@ TEST_F(MusicViews, TagEditorOffersNoCoverForFilesThatHoldNoneAndSavesTheTyping) 
         click(find(find(overlay, QStringLiteral("tagGenre")), QStringLiteral("fieldInput")));
         typeText(QStringLiteral("Chillout"));
         click(find(overlay, QStringLiteral("tagSave")));
-        ASSERT_TRUE(pumpUntil([&] { return music.busyTracks().empty(); }, 30s));
+        ASSERT_TRUE(pumpUntil([&] { return music.busyTracks().empty(); }));
         EXPECT_FALSE(ui->music()->editing().has_value()) << "saved, the sheet closes";
         EXPECT_EQ(probedGenre(path), "Chillout") << "the genre is in the file";
         if (std::string_view(format) != "aac") { // the library reads no tags of ADTS files
@@ -779,18 +765,17 @@ TEST_F(MusicViews, SmartEditorRulesStartAfreshAndRefuseNumbersTheyCannotTake) {
     QQuickItem* overlay = kit.window.contentItem();
     ui->music()->startNewSmartPlaylist();
     QQuickItem* rule = nullptr;
-    ASSERT_TRUE(pumpUntil(
-        [&] { return (rule = find(overlay, QStringLiteral("ruleRow0"))) && rule->isVisible(); }, 5s));
+    ASSERT_TRUE(
+        pumpUntil([&] { return (rule = find(overlay, QStringLiteral("ruleRow0"))) && rule->isVisible(); }));
     const auto kinds = SmartEditorForm::kinds();
     const auto pickKind = [&](const char* kind) {
         click(find(rule, QStringLiteral("ruleKind")));
         QQuickItem* option = nullptr;
         const QString name = QStringLiteral("pickerOption%1").arg(kinds.indexOf(QLatin1String(kind)));
-        ASSERT_TRUE(pumpUntil([&] { return (option = find(overlay, name)) && option->isVisible(); }, 5s))
-            << kind;
+        ASSERT_TRUE(pumpUntil([&] { return (option = find(overlay, name)) && option->isVisible(); })) << kind;
         QPointer<QQuickItem> chosen(option);
         click(option);
-        ASSERT_TRUE(pumpUntil([&] { return !chosen || !chosen->isVisible(); }, 5s));
+        ASSERT_TRUE(pumpUntil([&] { return !chosen || !chosen->isVisible(); }));
     };
     const auto type = [&](const char* field, const char* text) {
         QQuickItem* input = find(find(rule, QString::fromLatin1(field)), QStringLiteral("numberInput"));
@@ -858,7 +843,7 @@ TEST_F(MusicViews, DeletedPlaylistsComeBackFromTheToastsUndo) {
     const auto undoFromToast = [&](const QString& text) {
         QQuickItem* shown = nullptr;
         ASSERT_TRUE(
-            pumpUntil([&] { return (shown = host->property("shown").value<QQuickItem*>()) != nullptr; }, 5s));
+            pumpUntil([&] { return (shown = host->property("shown").value<QQuickItem*>()) != nullptr; }));
         QQuickItem* message = find(shown, QStringLiteral("toastText"));
         ASSERT_TRUE(message);
         EXPECT_EQ(message->property("text").toString(), text);
@@ -881,15 +866,13 @@ TEST_F(MusicViews, DeletedPlaylistsComeBackFromTheToastsUndo) {
     // A built-in smart playlist, from its card's menu on the playlists tab.
     click(find(root, QStringLiteral("tab_playlists")));
     QQuickItem* card = nullptr;
-    ASSERT_TRUE(pumpUntil([&] { return (card = find(root, QStringLiteral("smartCard1"))) != nullptr; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return (card = find(root, QStringLiteral("smartCard1"))) != nullptr; }));
     QTest::mouseClick(&kit.window, Qt::RightButton, {}, card->mapToScene({40, 20}).toPoint());
     QQuickItem* remove = nullptr;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            return (remove = find(kit.window.contentItem(), QStringLiteral("smartRemove"))) &&
-                   remove->isVisible();
-        },
-        5s));
+    ASSERT_TRUE(pumpUntil([&] {
+        return (remove = find(kit.window.contentItem(), QStringLiteral("smartRemove"))) &&
+               remove->isVisible();
+    }));
     click(remove);
     ASSERT_EQ(music.smartPlaylists().size(), smartBefore.size() - 1);
     undoFromToast(QStringLiteral("\u201CMost Played\u201D deleted"));
@@ -910,18 +893,17 @@ TEST_F(MusicViews, SheetsClearTheirRequestHoweverTheyClose) {
     settle();
     EXPECT_TRUE(tagSheet->property("visible").toBool());
     QTest::keyClick(&kit.window, Qt::Key_Escape);
-    ASSERT_TRUE(pumpUntil([&] { return !state.editing().has_value(); }, 5s)) << "Escape dismisses";
+    ASSERT_TRUE(pumpUntil([&] { return !state.editing().has_value(); })) << "Escape dismisses";
     state.setEditing(app->music()->tracks().front());
-    ASSERT_TRUE(pumpUntil([&] { return tagSheet->property("visible").toBool(); }, 5s))
-        << "and it opens again";
+    ASSERT_TRUE(pumpUntil([&] { return tagSheet->property("visible").toBool(); })) << "and it opens again";
     QMetaObject::invokeMethod(tagSheet, "close");
-    ASSERT_TRUE(pumpUntil([&] { return !state.editing().has_value(); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return !state.editing().has_value(); }));
 
     state.startNewSmartPlaylist();
-    ASSERT_TRUE(pumpUntil([&] { return smartSheet->property("visible").toBool(); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return smartSheet->property("visible").toBool(); }));
     const auto stored = app->music()->smartPlaylists().size();
     QTest::keyClick(&kit.window, Qt::Key_Escape);
-    ASSERT_TRUE(pumpUntil([&] { return !state.smartDraft().has_value(); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return !state.smartDraft().has_value(); }));
     EXPECT_EQ(app->music()->smartPlaylists().size(), stored) << "a cancelled new playlist adds nothing";
     expectNoWarnings();
 }

@@ -34,14 +34,14 @@ TEST(MenuCommands, StopClosesTheVideoFirstAndThenStopsTheEngine) {
     model.play(radio);
     auto video = makeStation(ZazidEvoz::MediaKind::youtube, "Artist - Video", youtubeLink("a1"));
     model.watchVideo(video);
-    ASSERT_TRUE(pumpUntil([&] { return model.videoPlayer() != nullptr; }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return model.videoPlayer() != nullptr; }));
 
     runCommand({Command::stop}, model, *ui);
     EXPECT_FALSE(model.videoItem());
     EXPECT_EQ(model.current(), radio); // the transport keeps its item
     runCommand({Command::stop}, model, *ui);
     // The engine reports its stop through the event queue.
-    EXPECT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("stopped"); }, 5s));
+    EXPECT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("stopped"); }));
     EXPECT_EQ(model.current(), radio);
 }
 

@@ -50,7 +50,7 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
     return count;
 }
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = hangGuard) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
@@ -114,7 +114,7 @@ TEST(ShellRun, HooksSetUpTheRealApplicationAndHostileValuesAreIgnored) {
     } joined{app, reader};
 
     ASSERT_TRUE(
-        waitFor([] { return playerProperty("PlaybackStatus").toString() == QLatin1String("Playing"); }, 60s));
+        waitFor([] { return playerProperty("PlaybackStatus").toString() == QLatin1String("Playing"); }));
     // The stored volume stays what the user set; only the engine plays quieter.
     EXPECT_NEAR(playerProperty("Volume").toDouble(), 0.5, 1e-6);
     QTest::qWait(2500); // the toast, the windows and some sound in the spectrum
@@ -123,7 +123,7 @@ TEST(ShellRun, HooksSetUpTheRealApplicationAndHostileValuesAreIgnored) {
     EXPECT_FALSE(screen.isNull());
 
     ASSERT_EQ(::kill(app.pid(), SIGTERM), 0);
-    const auto status = app.waitFor(60s);
+    const auto status = app.waitFor(hangGuard);
     reader.join();
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->succeeded()) << status->shellStatus();

@@ -31,14 +31,14 @@ protected:
         ASSERT_NE(shell.window, nullptr) << shell.diagnostics();
         qApp->installEventFilter(&filter);
         shell.window->requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window, hangGuardMilliseconds));
         ui.setBooting(false);
     }
     void TearDown() override { qApp->removeEventFilter(&filter); }
 
     void play() {
         model.play(model.library().stations.front());
-        ASSERT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("playing"); }, 20s))
+        ASSERT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("playing"); }))
             << model.failureText().toStdString();
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -57,7 +57,7 @@ protected:
         pumpFor(50ms);
     }
     bool waitForState(const char* state) {
-        return pumpUntil([&] { return model.stateName() == QLatin1String(state); }, 20s);
+        return pumpUntil([&] { return model.stateName() == QLatin1String(state); });
     }
     ShellFixture& shell = ShellFixture::get();
     AppModel& model = AppRuntime::model();
@@ -153,7 +153,7 @@ TEST_F(Keys, ATextFieldKeepsWhatIsTypedAndAnOpenMenuKeepsItsKeys) {
     auto* input = filter->property("input").value<QQuickItem*>();
     ASSERT_NE(input, nullptr);
     press(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return input->hasActiveFocus(); }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return input->hasActiveFocus(); }));
     press(Qt::Key_Space);
     press(Qt::Key_V);
     press(Qt::Key_L);
@@ -170,13 +170,13 @@ TEST_F(Keys, ATextFieldKeepsWhatIsTypedAndAnOpenMenuKeepsItsKeys) {
     QObject* menu = shell.window->findChild<QObject*>(QStringLiteral("playbackMenu"));
     ASSERT_NE(menu, nullptr);
     QMetaObject::invokeMethod(menu, "open");
-    ASSERT_TRUE(pumpUntil([&] { return menu->property("visible").toBool(); }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return menu->property("visible").toBool(); }));
     press(Qt::Key_Space);
     EXPECT_EQ(model.stateName(), QLatin1String("playing"));
     pumpFor(300ms);
     shell.grab("menu-playback.png");
     QMetaObject::invokeMethod(menu, "close");
-    ASSERT_TRUE(pumpUntil([&] { return !menu->property("visible").toBool(); }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return !menu->property("visible").toBool(); }));
     ASSERT_FALSE(hasTextFocus(*shell.window));
     press(Qt::Key_Space);
     EXPECT_EQ(model.stateName(), QLatin1String("paused"));
@@ -191,11 +191,11 @@ TEST_F(Keys, AFieldGivesTheKeyboardBackOnceItsActionIsDone) {
     QQuickItem* filter = shell.find("stationsFilter");
     ASSERT_NE(filter, nullptr);
     press(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }));
     type("local");
     QQuickItem* row = nullptr;
     ASSERT_TRUE(pumpUntil(
-        [&] { return (row = shell.find("stationRow_" + shell.streamURL)) != nullptr && row->isVisible(); }, 5s));
+        [&] { return (row = shell.find("stationRow_" + shell.streamURL)) != nullptr && row->isVisible(); }));
     click(row);
     ASSERT_TRUE(waitForState("playing")) << model.failureText().toStdString();
     EXPECT_FALSE(hasTextFocus(*shell.window));
@@ -208,7 +208,7 @@ TEST_F(Keys, AFieldGivesTheKeyboardBackOnceItsActionIsDone) {
     model.stop();
     ASSERT_TRUE(waitForState("stopped"));
     press(Qt::Key_L, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }));
     QQuickItem* link = shell.find("linkField");
     ASSERT_NE(link, nullptr);
     QGuiApplication::clipboard()->setText(QString::fromStdString(shell.streamURL));
@@ -223,7 +223,7 @@ TEST_F(Keys, AFieldGivesTheKeyboardBackOnceItsActionIsDone) {
 
     // A press inside the field (its symbol, its clear button) keeps the keyboard there.
     press(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }));
     type("x");
     click(QmlKit::child(filter, "fieldClear"));
     EXPECT_TRUE(hasTextFocus(*shell.window));
@@ -236,12 +236,12 @@ TEST_F(Keys, ASearchRequestFocusesOnlyThePanelShownAtTheTime) {
     press(Qt::Key_2, Qt::ControlModifier);
     ASSERT_EQ(ui.moduleName(), QLatin1String("discover"));
     press(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }));
     press(Qt::Key_Escape);
     ASSERT_FALSE(hasTextFocus(*shell.window));
     // The stations panel comes with its filter unfocused, so Space pauses.
     press(Qt::Key_1, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return shell.find("stationsFilter") != nullptr; }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return shell.find("stationsFilter") != nullptr; }));
     EXPECT_FALSE(hasTextFocus(*shell.window));
     press(Qt::Key_Space);
     EXPECT_EQ(model.stateName(), QLatin1String("paused"));
@@ -259,7 +259,7 @@ TEST_F(Keys, AnyKeyOnlyEndsTheSplash) {
 TEST_F(Keys, CtrlQQuitsThroughTheShutdownSequence) {
     play();
     model.startRecording();
-    ASSERT_TRUE(pumpUntil([&] { return model.isRecording(); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return model.isRecording(); }));
     model.setVolume(0.35f); // a debounced save is still pending when the key comes
     connectShutdown(*QCoreApplication::instance());
     QTimer::singleShot(0, shell.window,
@@ -268,7 +268,7 @@ TEST_F(Keys, CtrlQQuitsThroughTheShutdownSequence) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(model.isRecording());
     // The engine reports the stop through the event queue.
-    EXPECT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("stopped"); }, 5s));
+    EXPECT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("stopped"); }));
     const auto saved = ZazidEvoz::LibraryStore(shell.support).load();
     EXPECT_FLOAT_EQ(saved.volume, 0.35f);
     EXPECT_EQ(saved.lastPlayedURL.value_or(""), shell.streamURL);

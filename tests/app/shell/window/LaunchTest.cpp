@@ -55,7 +55,7 @@ struct Launch {
     }
 };
 
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = hangGuard) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end)
@@ -77,10 +77,10 @@ QByteArray fileHash(const fs::path& path) {
 TEST(Launch, ASecondLaunchWithTheSameFolderHandsOverAndEnds) {
     Launch first;
     auto running = first.start();
-    ASSERT_TRUE(waitFor([&] { return first.answering(); }, 60s));
+    ASSERT_TRUE(waitFor([&] { return first.answering(); }));
 
     auto second = first.start();
-    const auto ended = second.waitFor(30s);
+    const auto ended = second.waitFor(hangGuard);
     ASSERT_TRUE(ended.has_value());
     EXPECT_TRUE(ended->succeeded()) << ended->shellStatus();
     EXPECT_FALSE(running.waitFor(500ms).has_value()); // the first one runs on
@@ -88,12 +88,12 @@ TEST(Launch, ASecondLaunchWithTheSameFolderHandsOverAndEnds) {
     // Another folder is another application.
     Launch other;
     auto independent = other.start();
-    ASSERT_TRUE(waitFor([&] { return other.answering(); }, 60s));
+    ASSERT_TRUE(waitFor([&] { return other.answering(); }));
     EXPECT_FALSE(independent.waitFor(200ms).has_value());
 
     for (auto* process : {&running, &independent}) {
         ::kill(process->pid(), SIGTERM);
-        const auto status = process->waitFor(60s);
+        const auto status = process->waitFor(hangGuard);
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(status->succeeded()) << status->shellStatus();
     }
@@ -119,19 +119,17 @@ TEST(Launch, SigtermWhilePlayingAndRecordingFinishesTheRecordingAndSaves) {
 
     const fs::path recordings = launch.music / "Recordings";
     fs::path recording;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            std::error_code error;
-            for (const auto& entry : fs::directory_iterator(recordings, error))
-                if (entry.path().extension() == ".mp3" && fs::file_size(entry.path(), error) > 40000)
-                    recording = entry.path();
-            return !recording.empty();
-        },
-        60s))
-        << "no recording grew in " << recordings;
+    ASSERT_TRUE(waitFor([&] {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(recordings, error))
+            if (entry.path().extension() == ".mp3" && fs::file_size(entry.path(), error) > 40000)
+                recording = entry.path();
+        return !recording.empty();
+    })) << "no recording grew in "
+        << recordings;
 
     ASSERT_EQ(::kill(app.pid(), SIGTERM), 0);
-    const auto status = app.waitFor(60s);
+    const auto status = app.waitFor(hangGuard);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->succeeded()) << status->shellStatus();
 
@@ -144,7 +142,7 @@ TEST(Launch, SigtermWhilePlayingAndRecordingFinishesTheRecordingAndSaves) {
     const auto saved = ZazidEvoz::LibraryStore(launch.support).load();
     EXPECT_EQ(saved.lastPlayedURL.value_or(""), station.url);
     // Nothing the application started is left.
-    EXPECT_TRUE(waitFor([] { return ZazidEvoz::testkit::childProcesses().empty(); }, 5s));
+    EXPECT_TRUE(waitFor([] { return ZazidEvoz::testkit::childProcesses().empty(); }));
 }
 
 TEST(Launch, TheIconExportNeedsNoDisplayAndWritesTheSameBytesTwice) {
@@ -156,7 +154,7 @@ TEST(Launch, TheIconExportNeedsNoDisplayAndWritesTheSameBytesTwice) {
     std::vector<QByteArray> first;
     for (int run = 0; run < 2; ++run) {
         auto app = launch.start();
-        const auto status = app.waitFor(120s);
+        const auto status = app.waitFor(hangGuard);
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(status->succeeded()) << status->shellStatus();
         std::size_t index = 0;
@@ -173,7 +171,7 @@ TEST(Launch, TheIconExportNeedsNoDisplayAndWritesTheSameBytesTwice) {
     const fs::path here = ZazidEvoz::testkit::makeTemporaryFolder("here");
     launch.environment["ZINTRARADIO_EXPORT_APPICON"] = "";
     auto app = launch.start(here.string());
-    const auto status = app.waitFor(120s);
+    const auto status = app.waitFor(hangGuard);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->succeeded());
     EXPECT_TRUE(fs::exists(here / "icon_512x512@2x.png"));
@@ -194,7 +192,7 @@ TEST(Launch, WithoutAGraphicalSessionOneLineSaysSoAndTheStatusIsOne) {
     char buffer[4096];
     for (ssize_t got; (got = platform::readRetrying(app.errorFd(), buffer, sizeof buffer)) > 0;)
         said.append(buffer, static_cast<std::size_t>(got));
-    const auto status = app.waitFor(120s);
+    const auto status = app.waitFor(hangGuard);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(status->shellStatus(), 1);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;

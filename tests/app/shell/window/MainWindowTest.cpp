@@ -76,15 +76,15 @@ TEST_F(MainWindow, FitsTheScreenAndShowsRailStageDeckAndPanel) {
 TEST_F(MainWindow, PlaysTheLocalStreamAndMarksItsRowAndShowsTheSong) {
     ZazidEvoz::Station station = model.library().stations.front();
     model.play(station);
-    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("playing"); }, 20s))
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("playing"); }))
         << model.stateName().toStdString() << " " << model.failureText().toStdString();
-    ASSERT_TRUE(pumpUntil([&] { return model.nowPlaying().value_or("") == "Artist One - Song One"; }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return model.nowPlaying().value_or("") == "Artist One - Song One"; }));
 
     QQuickItem* row = shell.find(("stationRow_" + shell.streamURL).c_str());
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->property("current").toBool());
     EXPECT_TRUE(QmlKit::child(row, "rowSpectrumBorder")->isVisible());
-    EXPECT_TRUE(pumpUntil([&] { return QmlKit::child(row, "rowEqualizer") != nullptr; }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return QmlKit::child(row, "rowEqualizer") != nullptr; }));
     QQuickItem* title = shell.find("deckSubtitle");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Artist One - Song One"));
@@ -109,11 +109,11 @@ TEST_F(MainWindow, TheStarOfARowMakesAFavouriteAndStaysLit) {
     ASSERT_NE(row, nullptr);
     QQuickItem* star = QmlKit::child(row, "rowFavorite");
     QTest::mouseMove(shell.window, centreOf(row));
-    ASSERT_TRUE(pumpUntil([&] { return star->isVisible(); }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return star->isVisible(); }));
     QTest::mouseClick(shell.window, Qt::LeftButton, {}, centreOf(star));
     EXPECT_TRUE(row->property("favorite").toBool());
     QTest::mouseMove(shell.window, QPoint(700, 500)); // off the row: a favourite's star stays
-    EXPECT_TRUE(pumpUntil([&] { return !row->property("hovered").toBool(); }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return !row->property("hovered").toBool(); }));
     EXPECT_TRUE(star->isVisible());
     EXPECT_EQ(model.library().favoriteURLs.front(), url);
     QTest::mouseMove(shell.window, centreOf(row));
@@ -123,7 +123,7 @@ TEST_F(MainWindow, TheStarOfARowMakesAFavouriteAndStaysLit) {
 
 TEST_F(MainWindow, AToastComesAndLeavesByItself) {
     model.show(Toast::Style::success, "Saved the stream", std::filesystem::path("/tmp"));
-    ASSERT_TRUE(pumpUntil([&] { return shell.find("toastText") != nullptr; }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return shell.find("toastText") != nullptr; }));
     EXPECT_EQ(shell.find("toastText")->property("text").toString(), QStringLiteral("Saved the stream"));
     EXPECT_TRUE(shell.find("toastReveal")->isVisible());
     EXPECT_EQ(shell.find("toastText")->property("textFormat").toInt(), 0); // Text.PlainText
@@ -132,10 +132,9 @@ TEST_F(MainWindow, AToastComesAndLeavesByItself) {
     // An engine message is shown in its localised form.
     model.show(Toast::Style::warning, "Nothing is playing.");
     ASSERT_TRUE(
-        pumpUntil([&] { return shell.find("toastText") && !shell.find("toastReveal")->isVisible(); }, 2s));
+        pumpUntil([&] { return shell.find("toastText") && !shell.find("toastReveal")->isVisible(); }));
     EXPECT_EQ(shell.find("toastText")->property("text").toString(), qtTrId("error.notPlaying"));
-    EXPECT_TRUE(
-        pumpUntil([&] { return !model.toast().has_value() && shell.find("toastText") == nullptr; }, 8s));
+    EXPECT_TRUE(pumpUntil([&] { return !model.toast().has_value() && shell.find("toastText") == nullptr; }));
 }
 
 TEST_F(MainWindow, AWideToastKeepsClearOfRailAndSidePanelAndCutsItsTextInTheMiddle) {
@@ -145,10 +144,9 @@ TEST_F(MainWindow, AWideToastKeepsClearOfRailAndSidePanelAndCutsItsTextInTheMidd
     for (const int width : {1400, 1240}) { // the default and the narrowest window
         SCOPED_TRACE(width);
         shell.window->resize(width, shell.window->height());
-        ASSERT_TRUE(
-            pumpUntil([&] { return shell.find("sidePanel")->mapToScene({}).x() == width - 430; }, 2s));
+        ASSERT_TRUE(pumpUntil([&] { return shell.find("sidePanel")->mapToScene({}).x() == width - 430; }));
         model.show(Toast::Style::success, text.toStdString(), std::filesystem::path("/tmp"));
-        ASSERT_TRUE(pumpUntil([&] { return shell.find("toastText") != nullptr; }, 2s));
+        ASSERT_TRUE(pumpUntil([&] { return shell.find("toastText") != nullptr; }));
         QQuickItem* message = shell.find("toastText");
         QQuickItem* toast = message->parentItem()->parentItem();
         const QRectF capsule = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
@@ -164,10 +162,10 @@ TEST_F(MainWindow, AWideToastKeepsClearOfRailAndSidePanelAndCutsItsTextInTheMidd
         EXPECT_LE(message->property("lineCount").toInt(), 2);
         EXPECT_FALSE(message->property("truncated").toBool()); // nothing more cut at the end
         // The picture once the toast has arrived.
-        EXPECT_TRUE(pumpUntil([&] { return toast->opacity() == 1 && toast->y() == 0; }, 5s));
+        EXPECT_TRUE(pumpUntil([&] { return toast->opacity() == 1 && toast->y() == 0; }));
         shell.grab(width == 1400 ? "main-window-wide-toast.png" : "main-window-wide-toast-narrow.png");
         model.closeToast();
-        ASSERT_TRUE(pumpUntil([&] { return shell.find("toastText") == nullptr; }, 2s));
+        ASSERT_TRUE(pumpUntil([&] { return shell.find("toastText") == nullptr; }));
     }
     shell.window->resize(1400, shell.window->height());
 }
@@ -178,18 +176,16 @@ TEST_F(MainWindow, TheMiniPlayersTooltipsAreDarkWhateverTheDesktopsScheme) {
     windows.openMini(QPoint(960, 540), false);
     QQuickWindow* mini = windows.mini();
     ASSERT_NE(mini, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mini));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mini, hangGuardMilliseconds));
     QQuickItem* button = mini->findChild<QQuickItem*>(QStringLiteral("miniPrevious"));
     ASSERT_NE(button, nullptr);
     QTest::mouseMove(mini, centreOf(button));
     // The tooltip once it has fully come in.
     QQuickItem* tip = nullptr;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            tip = visiblePopupItem(mini->contentItem());
-            return tip != nullptr && tip->opacity() == 1;
-        },
-        5s));
+    ASSERT_TRUE(pumpUntil([&] {
+        tip = visiblePopupItem(mini->contentItem());
+        return tip != nullptr && tip->opacity() == 1;
+    }));
     const QRect area = tip->mapRectToScene(QRectF(0, 0, tip->width(), tip->height())).toRect();
     const QImage picture = mini->grabWindow().copy(area);
     picture.save(QString::fromStdString((shell.artefacts / "mini-tooltip.png").string()));
@@ -219,7 +215,7 @@ TEST_F(MainWindow, TheMiniPlayerFromTheApplicationMenuBringsBackTheMainWindow) {
         }
     } restore{shell.window};
     shell.window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window, hangGuardMilliseconds));
 
     QQuickItem* title = nullptr;
     for (QQuickItem* item : shell.find("menuBar")->findChildren<QQuickItem*>())
@@ -229,23 +225,23 @@ TEST_F(MainWindow, TheMiniPlayerFromTheApplicationMenuBringsBackTheMainWindow) {
     ASSERT_NE(title, nullptr);
     auto* menu = title->property("menu").value<QObject*>();
     QTest::mouseClick(shell.window, Qt::LeftButton, {}, centreOf(title));
-    ASSERT_TRUE(pumpUntil([&] { return menu->property("opened").toBool(); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return menu->property("opened").toBool(); }));
     QQuickItem* entry = shell.find("menu_mini");
     ASSERT_TRUE(entry && entry->isVisible());
     QTest::mouseClick(shell.window, Qt::LeftButton, {}, centreOf(entry));
     QQuickWindow* mini = windows.mini();
     ASSERT_NE(mini, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(mini));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mini));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mini, hangGuardMilliseconds));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mini, hangGuardMilliseconds));
 
     // The main window out of sight, as when it was minimised or left behind other windows.
     shell.window->hide();
     QQuickItem* open = mini->findChild<QQuickItem*>(QStringLiteral("miniOpen"));
     ASSERT_NE(open, nullptr);
     QTest::mouseClick(mini, Qt::LeftButton, {}, centreOf(open));
-    EXPECT_TRUE(pumpUntil([&] { return shell.window->isVisible() && shell.window->isActive(); }, 10s));
+    EXPECT_TRUE(pumpUntil([&] { return shell.window->isVisible() && shell.window->isActive(); }));
     // Having lost the keyboard, the frameless mini window puts itself away.
-    EXPECT_TRUE(pumpUntil([&] { return !mini->isVisible(); }, 10s));
+    EXPECT_TRUE(pumpUntil([&] { return !mini->isVisible(); }));
 }
 
 TEST_F(MainWindow, TheRailSwitchesModulesAndCollapses) {
@@ -289,7 +285,7 @@ TEST_F(MainWindow, EveryMenuOfTheBarOpensOnItsClickAfterOneWasLeftWithEscape) {
                 titles.append(item);
     ASSERT_EQ(titles.size(), 4);
     shell.window->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.window, hangGuardMilliseconds));
     for (QQuickItem* title : titles) {
         auto* menu = title->property("menu").value<QObject*>();
         SCOPED_TRACE(menu->objectName().toStdString());
@@ -300,11 +296,11 @@ TEST_F(MainWindow, EveryMenuOfTheBarOpensOnItsClickAfterOneWasLeftWithEscape) {
         pumpFor(100ms);
         EXPECT_FALSE(menu->property("visible").toBool()) << "open before the click";
         QTest::mouseClick(shell.window, Qt::LeftButton, {}, centreOf(title));
-        EXPECT_TRUE(pumpUntil([&] { return menu->property("opened").toBool(); }, 5s));
+        EXPECT_TRUE(pumpUntil([&] { return menu->property("opened").toBool(); }));
         EXPECT_TRUE(menu->property("entriesMade").toBool());
         EXPECT_GT(menu->property("count").toInt(), 1) << "the open menu shows its entries";
         QTest::keyClick(shell.window, Qt::Key_Escape);
-        EXPECT_TRUE(pumpUntil([&] { return !menu->property("visible").toBool(); }, 5s));
+        EXPECT_TRUE(pumpUntil([&] { return !menu->property("visible").toBool(); }));
     }
 }
 
@@ -315,12 +311,12 @@ TEST_F(MainWindow, TheRailShowsTheRecordingDot) {
     EXPECT_FALSE(badge->isVisible());
     if (!model.isActive())
         model.play(model.library().stations.front());
-    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("playing"); }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("playing"); }));
     model.startRecording();
     ASSERT_TRUE(model.isRecording());
-    EXPECT_TRUE(pumpUntil([&] { return badge->isVisible(); }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return badge->isVisible(); }));
     model.stopRecording();
-    EXPECT_TRUE(pumpUntil([&] { return !badge->isVisible(); }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return !badge->isVisible(); }));
     EXPECT_FALSE(QmlKit::child(recordings, "railBadgeCount")->isVisible());
 }
 

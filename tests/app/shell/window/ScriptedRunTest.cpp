@@ -60,12 +60,12 @@ TEST(ScriptedRun, LaunchHooksSetVolumeModePanelPlayAndToast) {
     // The toast comes a second after start; it is looked for before the station plays, which
     // may take longer than the toast stays on a busy machine.
     EXPECT_FALSE(model.toast());
-    ASSERT_TRUE(pumpUntil([&] { return model.toast().has_value(); }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return model.toast().has_value(); }));
     EXPECT_GE(sinceLaunch.elapsed(), 900);
     EXPECT_EQ(model.toast()->text, "Hello from a script");
     EXPECT_EQ(model.toast()->style, Toast::Style::success);
     EXPECT_EQ(model.toast()->file.value_or("").string(), QDir::homePath().toStdString());
-    EXPECT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("playing"); }, 20s));
+    EXPECT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("playing"); }));
     QQuickItem* banner = shell.find("toolBannerText");
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->isVisible());
@@ -101,7 +101,7 @@ TEST(ScriptedRun, WindowHooksOpenAboutAndTheMiniPlayerWithoutATray) {
     ASSERT_TRUE(title && subtitle);
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("ZintraRadio"));
     EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("Stopped"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.mini()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.mini(), hangGuardMilliseconds));
     pumpFor(500ms);
     keep(*windows.mini(), "scripted-mini-stopped.png");
     keep(*windows.about(), "scripted-about.png");
@@ -109,7 +109,7 @@ TEST(ScriptedRun, WindowHooksOpenAboutAndTheMiniPlayerWithoutATray) {
 
     // Playing: the station, then its song, and live bars.
     model.play(model.library().stations.front());
-    ASSERT_TRUE(pumpUntil([&] { return model.nowPlaying().value_or("") == "Artist One - Song One"; }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return model.nowPlaying().value_or("") == "Artist One - Song One"; }));
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Local Test FM"));
     EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("Artist One - Song One"));
     pumpFor(1s);
@@ -121,13 +121,13 @@ TEST(ScriptedRun, WindowHooksOpenAboutAndTheMiniPlayerWithoutATray) {
     const bool muted = model.muted();
     const QPoint centre = mute->mapToScene(QPointF(mute->width() / 2, mute->height() / 2)).toPoint();
     QTest::mouseClick(windows.mini(), Qt::LeftButton, {}, centre);
-    ASSERT_TRUE(pumpUntil([&] { return model.muted() != muted; }, 2s));
+    ASSERT_TRUE(pumpUntil([&] { return model.muted() != muted; }));
     EXPECT_EQ(mute->property("symbol").toString(),
               muted ? QStringLiteral("speaker.wave.2.fill") : QStringLiteral("speaker.slash.fill"));
     EXPECT_EQ(mute->property("helpKey").toString(),
               muted ? QStringLiteral("deck.mute") : QStringLiteral("deck.unmute"));
     QTest::mouseClick(windows.mini(), Qt::LeftButton, {}, centre);
-    EXPECT_TRUE(pumpUntil([&] { return model.muted() == muted; }, 2s));
+    EXPECT_TRUE(pumpUntil([&] { return model.muted() == muted; }));
     setDesktopActions({});
 }
 

@@ -155,7 +155,7 @@ TEST(RevealFile, AsksTheFileManagerOrOpensTheFolderWithoutAShell) {
     ASSERT_TRUE(bus.registerObject(path, &manager, QDBusConnection::ExportAllSlots));
     ASSERT_TRUE(bus.registerService(service));
     EXPECT_TRUE(revealFile(file));
-    ASSERT_TRUE(pumpUntil([&] { return !manager.shown.isEmpty(); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return !manager.shown.isEmpty(); }));
     ASSERT_EQ(manager.shown.size(), 1);
     EXPECT_EQ(QUrl(manager.shown.first()).toLocalFile(), fileName);
     bus.unregisterService(service);
@@ -172,7 +172,7 @@ TEST(RevealFile, AsksTheFileManagerOrOpensTheFolderWithoutAShell) {
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QByteArray::fromStdString(bin.string()) + ':' + oldPath);
     EXPECT_TRUE(revealFile(file));
-    const bool opened = pumpUntil([&] { return fs::exists(record); }, 10s);
+    const bool opened = pumpUntil([&] { return fs::exists(record); });
     qputenv("PATH", oldPath);
     ASSERT_TRUE(opened);
     QFile lines(QString::fromStdString(record.string()));

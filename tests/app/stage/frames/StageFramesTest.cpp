@@ -64,7 +64,7 @@ std::vector<Advance> recordAdvances(const SwapCounter& swaps, StageClock& clock,
         seen = swapped;
         last = now;
     });
-    const bool done = pumpUntil([&] { return static_cast<int>(advances.size()) > count; }, 60s);
+    const bool done = pumpUntil([&] { return static_cast<int>(advances.size()) > count; });
     QObject::disconnect(advanced);
     EXPECT_TRUE(done) << "the stage stopped advancing";
     // The first advance came before the frames were counted.
@@ -239,7 +239,7 @@ TEST(StageFrames, NothingAdvancesWhileTheStageDoesNotShow) {
                 mapWindow(scene.window(), !hidden);
         };
         hide(true);
-        ASSERT_TRUE(pumpUntil([&] { return !driver->ticking(); }, 20s)) << "the driver rests";
+        ASSERT_TRUE(pumpUntil([&] { return !driver->ticking(); })) << "the driver rests";
         if (how == Hidden::unmapped) {
             EXPECT_FALSE(scene.window().isExposed());
         }

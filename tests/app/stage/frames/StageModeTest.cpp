@@ -171,7 +171,7 @@ TEST(StageModes, ABrokenShaderTurnsEveryModeToTheFallback) {
             scene.load("ModeRenderer { property QtObject theFeed; feed: theFeed; mode: \"aurora\" }",
                        feedProperty(*feed));
         scene.grab();
-        EXPECT_TRUE(pumpUntil([&] { return drawingOf(renderer) == QLatin1String("fallback"); }, 5s));
+        EXPECT_TRUE(pumpUntil([&] { return drawingOf(renderer) == QLatin1String("fallback"); }));
         renderer->setProperty("mode", QStringLiteral("terrain"));
         EXPECT_EQ(drawingOf(renderer), QStringLiteral("fallback"));
     }
@@ -255,7 +255,7 @@ TEST(StageCanvas, ModeSwitchGrowsTheNewRendererInAndShrinksTheOldOut) {
         }
         EXPECT_LT(second->opacity(), 1.0);
         QPointer<QQuickItem> old(first);
-        EXPECT_TRUE(pumpUntil([&] { return old.isNull(); }, 3s)) << "the old renderer goes once faded";
+        EXPECT_TRUE(pumpUntil([&] { return old.isNull(); })) << "the old renderer goes once faded";
         EXPECT_EQ(second->scale(), 1.0);
         EXPECT_EQ(second->opacity(), 1.0);
     }

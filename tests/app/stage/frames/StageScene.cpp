@@ -78,7 +78,7 @@ StageScene::StageScene(QSize size) : window_(std::make_unique<QQuickWindow>()) {
     window_->setColor(Qt::black);
     window_->resize(size);
     window_->show();
-    if (!QTest::qWaitForWindowExposed(window_.get()))
+    if (!QTest::qWaitForWindowExposed(window_.get(), hangGuardMilliseconds))
         throw std::runtime_error("the test window was never exposed");
 }
 

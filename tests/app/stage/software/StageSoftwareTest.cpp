@@ -46,7 +46,7 @@ struct SoftwareWindow : SoftwareSceneGraph, QQuickWindow {
         setColor(ground);
         resize(size);
         show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(this, testkit::hangGuardMilliseconds));
     }
     // `body` made and placed in the window; null (and a failure) when it does not load.
     std::unique_ptr<QObject> place(const char* body) {
@@ -72,7 +72,7 @@ TEST(StageOnSoftware, EveryModeDrawsTheFallbackScope) {
     QQuickWindow window;
     window.resize(640, 360);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, testkit::hangGuardMilliseconds));
 
     testing::internal::CaptureStderr();
     for (const StageMode& mode : stageModes()) {

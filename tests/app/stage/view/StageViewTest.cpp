@@ -46,7 +46,7 @@ public:
         if (root_->width() <= 0)
             root_->setSize(size);
         kit_.show();
-        if (!QTest::qWaitForWindowExposed(&kit_.window))
+        if (!QTest::qWaitForWindowExposed(&kit_.window, testkit::hangGuardMilliseconds))
             throw std::runtime_error("window not exposed");
         testkit::pumpFor(30ms);
     }
@@ -131,22 +131,17 @@ TEST(ModePicker, SelectionNamesAndClicks) {
     EXPECT_EQ(selected.takeFirst().at(0).toString(), QStringLiteral("zintra"));
 
     window.root()->setProperty("mode", QStringLiteral("warp"));
-    EXPECT_TRUE(testkit::pumpUntil([&] { return warp->implicitWidth() > narrow + 20; }, 2s))
+    EXPECT_TRUE(testkit::pumpUntil([&] { return warp->implicitWidth() > narrow + 20; }))
         << "the selected button grows to show its name";
     auto* pill = window.find("selectionPill");
-    EXPECT_TRUE(testkit::pumpUntil(
-        [&] {
-            return std::abs(pill->x() - (warp->x() + 4)) < 0.5 &&
-                   std::abs(pill->width() - warp->width()) < 0.5;
-        },
-        2s))
-        << "the pill moves to the new button";
+    EXPECT_TRUE(testkit::pumpUntil([&] {
+        return std::abs(pill->x() - (warp->x() + 4)) < 0.5 && std::abs(pill->width() - warp->width()) < 0.5;
+    })) << "the pill moves to the new button";
 
     // Hover brightens an unselected button and gives it a faint pill.
     auto* scope = window.find("mode-scope");
     QTest::mouseMove(window.window(), window.centreOf(scope));
-    EXPECT_TRUE(
-        testkit::pumpUntil([&] { return scope->property("foregroundOpacity").toDouble() == 0.9; }, 1s));
+    EXPECT_TRUE(testkit::pumpUntil([&] { return scope->property("foregroundOpacity").toDouble() == 0.9; }));
     EXPECT_EQ(warp->property("foregroundOpacity").toDouble(), 1.0);
 }
 
@@ -258,9 +253,9 @@ TEST(StageScreen, CinemaChromeHidesAfterThePointerRestsAndReturnsOnAMove) {
     QTest::mouseMove(window.window(), middle + QPoint(5, 5));
     testkit::pumpFor(30ms);
     EXPECT_TRUE(stage->property("chromeVisible").toBool());
-    EXPECT_TRUE(testkit::pumpUntil([&] { return !stage->property("chromeVisible").toBool(); }, 2s))
+    EXPECT_TRUE(testkit::pumpUntil([&] { return !stage->property("chromeVisible").toBool(); }))
         << "hidden once the pointer rested for the delay";
-    EXPECT_TRUE(testkit::pumpUntil([&] { return chrome->opacity() == 0; }, 2s));
+    EXPECT_TRUE(testkit::pumpUntil([&] { return chrome->opacity() == 0; }));
     EXPECT_TRUE(window.find("stageStatus")->isVisible()) << "the status line is no part of the chrome";
 
     QTest::mouseMove(window.window(), middle + QPoint(40, 0));
@@ -279,11 +274,9 @@ TEST(StageScreen, CinemaLayout) {
     stage->setProperty("reducedMotion", true);
     stage->setProperty("cinema", true);
     stage->setProperty("hovering", true);
-    EXPECT_TRUE(testkit::pumpUntil(
-        [&] {
-            return topBar->property("anchors").value<QObject*>()->property("leftMargin").toDouble() == 92;
-        },
-        2s));
+    EXPECT_TRUE(testkit::pumpUntil([&] {
+        return topBar->property("anchors").value<QObject*>()->property("leftMargin").toDouble() == 92;
+    }));
     auto* panel = window.find("panelButton");
     EXPECT_EQ(panel->opacity(), 0.0);
     EXPECT_FALSE(panel->isEnabled());
@@ -318,7 +311,7 @@ TEST(StageScreen, TheTopBarKeepsItsButtonsInANarrowStage) {
         stage->setProperty("hasLyrics", c.lyrics);
         auto* lyrics = window.find("lyricsButton");
         if (c.lyrics) {
-            ASSERT_TRUE(testkit::pumpUntil([&] { return lyrics->scale() == 1; }, 5s));
+            ASSERT_TRUE(testkit::pumpUntil([&] { return lyrics->scale() == 1; }));
         }
         if (c.typing) {
             window.click(window.find("linkField")); // on its symbol, in the narrow stage
@@ -363,12 +356,12 @@ TEST(StageScreen, TheLyricsButtonScalesAndFadesInAndOut) {
     EXPECT_TRUE(button->isVisible());
     EXPECT_LT(button->scale(), 0.001);
     EXPECT_EQ(button->opacity(), 0);
-    EXPECT_TRUE(testkit::pumpUntil([&] { return button->scale() == 1 && button->opacity() == 1; }, 5s));
+    EXPECT_TRUE(testkit::pumpUntil([&] { return button->scale() == 1 && button->opacity() == 1; }));
 
     stage->setProperty("hasLyrics", false);
     EXPECT_TRUE(button->isVisible()) << "it keeps its place until it has gone";
     EXPECT_EQ(button->scale(), 1);
-    EXPECT_TRUE(testkit::pumpUntil([&] { return !button->isVisible(); }, 5s));
+    EXPECT_TRUE(testkit::pumpUntil([&] { return !button->isVisible(); }));
     EXPECT_LT(button->scale(), 0.001);
 }
 
@@ -479,7 +472,7 @@ TEST(StageView, WiredToTheApplicationsModels) {
     link->setProperty("text", option);
     link->property("input").value<QQuickItem*>()->forceActiveFocus();
     QTest::keyClick(window.window(), Qt::Key_Return);
-    ASSERT_TRUE(testkit::pumpUntil([&] { return model.stateName() == QLatin1String("failed"); }, 60s))
+    ASSERT_TRUE(testkit::pumpUntil([&] { return model.stateName() == QLatin1String("failed"); }))
         << model.stateName().toStdString();
     EXPECT_FALSE(model.failureText().isEmpty());
     EXPECT_EQ(model.current().value_or(Station{}).url, option.toStdString());

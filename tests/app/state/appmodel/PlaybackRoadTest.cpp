@@ -207,7 +207,7 @@ TEST(AppModelPlayback, APausedStationResumesAtLiveAndTitlesFollowWhatIsHeard) {
     model.play(makeStation(MediaKind::radio, "Tone Radio", server.url("/radio")));
 
     // A song change heard, a little of the new song, then the pause.
-    ASSERT_TRUE(pumpUntil([&] { return shown.size() >= 2 && model.stateName() == "playing"; }, 30s));
+    ASSERT_TRUE(pumpUntil([&] { return shown.size() >= 2 && model.stateName() == "playing"; }));
     const std::size_t pausedFrom = shown.back().frame + 48000 / 2;
     ASSERT_TRUE(pumpUntil([&] { return framesPlayed(capture) >= pausedFrom; }));
     model.togglePlayPause();
@@ -216,7 +216,7 @@ TEST(AppModelPlayback, APausedStationResumesAtLiveAndTitlesFollowWhatIsHeard) {
     model.togglePlayPause();
     // The song heard on resuming and two changes after it, the last one heard for a while.
     const std::size_t before = shown.size();
-    ASSERT_TRUE(pumpUntil([&] { return shown.size() >= before + 3; }, 30s));
+    ASSERT_TRUE(pumpUntil([&] { return shown.size() >= before + 3; }));
     const std::size_t lastHeard = shown.back().frame + 48000 / 2;
     ASSERT_TRUE(pumpUntil([&] { return framesPlayed(capture) >= lastHeard; }));
     model.stop();

@@ -102,7 +102,7 @@ private:
             return;
         }
         const std::string name = seen.param("name");
-        changed_.wait_for(lock, 20s, [&] { return heldName_.empty() || heldName_ != name; });
+        changed_.wait_for(lock, hangGuard, [&] { return heldName_.empty() || heldName_ != name; });
         auto found = answers_.find(seen.params.contains("name") ? "name=" + name : seen.path);
         response.set_content(found == answers_.end() ? "[]" : found->second, "application/json");
     }

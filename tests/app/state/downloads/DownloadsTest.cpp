@@ -104,17 +104,15 @@ protected:
         return model.downloads().empty() ? nullptr : model.downloads().front();
     }
     bool ends(const std::shared_ptr<DownloadJob>& job) {
-        return pumpUntil([&] { return !job->isActive(); }, 120s);
+        return pumpUntil([&] { return !job->isActive(); });
     }
     // Done, and announced after the lyrics step and the library registration.
     bool finishes(const std::shared_ptr<DownloadJob>& job) {
-        return pumpUntil(
-            [&] {
-                const auto* done = std::get_if<DownloadJob::Done>(&job->phase());
-                return done && model.toast() && model.toast()->style == Toast::Style::success &&
-                       model.toast()->file == done->file;
-            },
-            120s);
+        return pumpUntil([&] {
+            const auto* done = std::get_if<DownloadJob::Done>(&job->phase());
+            return done && model.toast() && model.toast()->style == Toast::Style::success &&
+                   model.toast()->file == done->file;
+        });
     }
 
     // Each test downloads into a music folder of its own.
@@ -211,7 +209,7 @@ TEST_F(Downloads, CancelEndsQuietlyASecondRunOfTheSameJobIsRefused) {
     const auto slow = site.item("/slow.mp3", "Endless");
     model.downloadMP3(slow, false);
     auto mp3 = newestJob();
-    ASSERT_TRUE(pumpUntil([&] { return !mp3->speed().empty(); }, 60s)) << "yt-dlp reports progress";
+    ASSERT_TRUE(pumpUntil([&] { return !mp3->speed().empty(); })) << "yt-dlp reports progress";
 
     // The same item and kind again would write the same file.
     model.downloadMP3(slow, false);

@@ -75,7 +75,7 @@ TEST(SystemScheduler, FiresOnTheEventLoopAndCancels) {
     auto cancelled = scheduler->schedule(0.01, [&] { cancelledFired = true; });
     cancelled->cancel();
     EXPECT_TRUE(call->isPending());
-    EXPECT_TRUE(testkit::pumpUntil([&] { return fired; }, 5s));
+    EXPECT_TRUE(testkit::pumpUntil([&] { return fired; }));
     testkit::pumpFor(50ms);
     EXPECT_FALSE(cancelledFired);
     EXPECT_FALSE(call->isPending());

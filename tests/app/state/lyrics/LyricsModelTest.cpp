@@ -139,7 +139,7 @@ TEST_F(LyricsFixture, AStaleAnswerIsDropped) {
     site.onGet([released](const httplib::Request& request, httplib::Response& response) {
         const auto title = paramOf(request, "track_name");
         if (title.starts_with("Known Slow"))
-            released.wait_for(10s);
+            released.wait_for(hangGuard);
         if (title.starts_with("Known"))
             answerJSON(response, record(title, paramOf(request, "artist_name"), threeLines, "x"));
         else

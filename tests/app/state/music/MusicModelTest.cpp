@@ -3,17 +3,15 @@
 #include "MusicTestKit.hpp"
 #include "ZazidEvoz/core/MediaFolders.hpp"
 #include "ZazidEvoz/music/MusicDatabase.hpp"
-#include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "ZazidEvoz/platform/Text.hpp"
 #include "state/Tasks.hpp"
+#include "support/HeldPassage.hpp"
 #include "support/LyricsSite.hpp"
 #include "support/RawSqlite.hpp"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
-#include <condition_variable>
 #include <gtest/gtest.h>
-#include <mutex>
 
 using namespace ZintraRadio;
 using namespace ZintraRadio::testkit;
@@ -39,34 +37,6 @@ QVariant role(const ListModelBase* list, int row, const QByteArray& name) {
     const auto names = list->roleNames();
     return list->data(list->index(row), names.key(name));
 }
-
-// Holds every task thread at its start until released (at the latest when this goes).
-class HeldTasks {
-public:
-    HeldTasks() {
-        ZazidEvoz::platform::FaultInjection::onPassing(ZazidEvoz::platform::TestPoint::TaskStart, [this] {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return released_; });
-        });
-    }
-    ~HeldTasks() { release(); }
-    HeldTasks(const HeldTasks&) = delete;
-    HeldTasks& operator=(const HeldTasks&) = delete;
-
-    void release() {
-        ZazidEvoz::platform::FaultInjection::reset();
-        {
-            std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool released_ = false;
-};
 
 } // namespace
 
@@ -253,12 +223,12 @@ TEST(MusicModelRescan, NeverOverlapsAndAnswersAWaitingCallerAtOnce) {
 // folders then go too, or when the program quits. That thread, when it runs at last, makes no
 // folder: not the Downloads folder of the model, nor one in the music folder set by then.
 TEST(MusicModelRescan, AModelGoneBeforeItsRescanBeganLeavesNoFolderBehind) {
-    HeldTasks held;
+    ZazidEvoz::testkit::HeldPassage held(ZazidEvoz::platform::TestPoint::TaskStart);
     std::filesystem::path downloads;
     {
         MusicFolders folders;
         auto model = std::make_unique<MusicModel>(folders.options());
-        ASSERT_TRUE(model->scanning());
+        ASSERT_TRUE(pumpUntil([&] { return held.isHeld(); })) << "the first rescan's thread";
         model.reset();
         // The model made it at start; the rescan would make it again.
         downloads = ZazidEvoz::MediaFolders::downloads();

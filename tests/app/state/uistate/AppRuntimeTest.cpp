@@ -128,7 +128,7 @@ TEST(AppRuntime, ProcessHoldsOneModelAndOneUIStateAndTearsThemDownInOrder) {
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=AppRuntimeChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(child.waitForFinished(testkit::hangGuardMilliseconds));
     const std::string output = child.readAllStandardOutput().toStdString();
     const std::string errors = child.readAllStandardError().toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);

@@ -70,7 +70,7 @@ TEST(VideoPlayer, CoreSettingsAndVolumeMapping) {
         SCOPED_TRACE(c.volume);
         player.setVolume(c.volume);
         EXPECT_EQ(player.volume(), c.stored);
-        ASSERT_TRUE(pumpUntil([&] { return client.number("volume") == c.percent; }, 5s))
+        ASSERT_TRUE(pumpUntil([&] { return client.number("volume") == c.percent; }))
             << client.number("volume");
     }
 }
@@ -218,7 +218,8 @@ TEST(VideoPlayer, StoppingFreesTheCoreAndTellsTheRenderer) {
     EXPECT_EQ(player->createClient("late"), nullptr);
 
     bool shutdown = false;
-    for (int i = 0; i < 100 && !shutdown; ++i)
+    for (auto until = std::chrono::steady_clock::now() + hangGuard;
+         !shutdown && std::chrono::steady_clock::now() < until;)
         shutdown = mpv_wait_event(renderer, 0.1)->event_id == MPV_EVENT_SHUTDOWN;
     EXPECT_TRUE(shutdown);
     mpv_destroy(renderer);

@@ -206,8 +206,7 @@ TEST_F(YouTubeSearch, APastedVideoWithALengthEndsLikeASearchResultALiveOneReconn
         model.playLink(youtubeLink(c.key));
         ASSERT_TRUE(pumpUntil([&] { return model.current()->name == "Pasted"; }));
         ytdlp.releaseAudio(c.key);
-        ASSERT_TRUE(
-            pumpUntil([&] { return reconnects > 0 || model.current()->url == youtubeLink("d4"); }, 30s));
+        ASSERT_TRUE(pumpUntil([&] { return reconnects > 0 || model.current()->url == youtubeLink("d4"); }));
         EXPECT_EQ(reconnects > 0, c.reconnects);
         EXPECT_EQ(model.current()->url, youtubeLink(c.reconnects ? c.key : "d4"));
         QObject::disconnect(counting);

@@ -230,8 +230,7 @@ protected:
                                                  })
                             : nullptr;
                 return row != nullptr;
-            },
-            10s);
+            });
         EXPECT_NE(row, nullptr) << "no row " << name.toStdString();
         return row;
     }
@@ -255,19 +254,16 @@ protected:
     void enterByDoubleClick(const QString& name) {
         const QString before = folderShown();
         doubleClick(dialogRow(name), {-1, -1}, [] { return true; });
-        ASSERT_TRUE(pumpUntil([&] { return folderShown() != before; }, 10s)) << "into " << name.toStdString();
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                QQuickItem* popup = dialogPopup();
-                return popup &&
-                       QmlKit::firstBelow(popup, [&](const QQuickItem& item) {
-                           const QFileInfo row(item.property("file").toUrl().toLocalFile());
-                           return item.objectName().startsWith(QLatin1String("folderDialogDelegate")) &&
-                                  isOnScreen(item) && row.absolutePath() == folderShown();
-                       }) != nullptr;
-            },
-            10s))
-            << "the rows of " << name.toStdString();
+        ASSERT_TRUE(pumpUntil([&] { return folderShown() != before; })) << "into " << name.toStdString();
+        ASSERT_TRUE(pumpUntil([&] {
+            QQuickItem* popup = dialogPopup();
+            return popup && QmlKit::firstBelow(popup, [&](const QQuickItem& item) {
+                                const QFileInfo row(item.property("file").toUrl().toLocalFile());
+                                return item.objectName().startsWith(QLatin1String("folderDialogDelegate")) &&
+                                       isOnScreen(item) && row.absolutePath() == folderShown();
+                            }) != nullptr;
+        })) << "the rows of "
+            << name.toStdString();
     }
     // Qt 6.4 leaves the path field open after a folder was typed into it, and Open stays off
     // until it closes: the user leaves it with Escape.
@@ -278,7 +274,7 @@ protected:
         if (pathField->isVisible()) {
             click(pathField);
             QTest::keyClick(&window(), Qt::Key_Escape);
-            ASSERT_TRUE(pumpUntil([&] { return !pathField->isVisible(); }, 5s));
+            ASSERT_TRUE(pumpUntil([&] { return !pathField->isVisible(); }));
         }
     }
 
@@ -340,22 +336,18 @@ TEST_F(Dialogs, ADialogThatCannotLoadSaysSoInsteadOfCrashing) {
 
     const auto pressIn = [&](const char* name) {
         QQuickItem* item = nullptr;
-        ASSERT_TRUE(
-            pumpUntil([&] { return (item = shownBelow(window().contentItem(), name)) != nullptr; }, 10s))
+        ASSERT_TRUE(pumpUntil([&] { return (item = shownBelow(window().contentItem(), name)) != nullptr; }))
             << name;
         click(item);
     };
     std::vector<QUuid> toasts;
     const auto expectToast = [&](const char* opened) {
         SCOPED_TRACE(opened);
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                return model->toast() &&
-                       std::find(toasts.begin(), toasts.end(), model->toast()->id) == toasts.end() &&
-                       model->toast()->text.find("qml6-module-qt-labs-folderlistmodel") != std::string::npos;
-            },
-            5s))
-            << (model->toast() ? model->toast()->text : "no toast");
+        ASSERT_TRUE(pumpUntil([&] {
+            return model->toast() &&
+                   std::find(toasts.begin(), toasts.end(), model->toast()->id) == toasts.end() &&
+                   model->toast()->text.find("qml6-module-qt-labs-folderlistmodel") != std::string::npos;
+        })) << (model->toast() ? model->toast()->text : "no toast");
         toasts.push_back(model->toast()->id);
         EXPECT_EQ(model->toast()->style, Toast::Style::error);
         EXPECT_EQ(model->toast()->text.rfind("This dialog cannot open", 0), 0u) << model->toast()->text;
@@ -396,7 +388,7 @@ TEST_F(Dialogs, ImportPlaylistFileReadsTheChosenFileAndCancelImportsNothing) {
     openStationsMenu("menuImportFile");
     enterPath(playlist);
     ASSERT_TRUE(waitForNoDialog());
-    ASSERT_TRUE(pumpUntil([&] { return model->library().stations.size() == before.size() + 2; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return model->library().stations.size() == before.size() + 2; }));
     const auto after = stationURLs(*model);
     EXPECT_NE(std::find(after.begin(), after.end(), "http://127.0.0.1:9/evening"), after.end());
     EXPECT_NE(std::find(after.begin(), after.end(), "http://127.0.0.1:9/talk"), after.end());
@@ -418,7 +410,7 @@ TEST_F(Dialogs, ExportAsM3UWritesTheLibraryWhereChosenAndCancelWritesNothing) {
     enterPath(folder / "my stations");
     ASSERT_TRUE(waitForNoDialog());
     const fs::path written = folder / "my stations.m3u";
-    ASSERT_TRUE(pumpUntil([&] { return fs::exists(written) && fs::file_size(written) > 0; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return fs::exists(written) && fs::file_size(written) > 0; }));
     EXPECT_EQ(urlsIn(written), stationURLs(*model));
 }
 
@@ -447,17 +439,15 @@ TEST_F(Dialogs, ChooseCoverShowsThePictureAndSaveWritesItIntoTheFile) {
     click("tagChooseCover");
     enterPath(picture);
     ASSERT_TRUE(waitForNoDialog());
-    ASSERT_TRUE(pumpUntil([&] { return preview->property("showsPicture").toBool(); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return preview->property("showsPicture").toBool(); }));
     EXPECT_EQ(preview->property("file").toString().toStdString(), picture.string());
     run->grab("windowrun-tag-editor-cover.png");
 
     click("tagSave");
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            const auto track = music.track(ZazidEvoz::platform::fileURLFromPath(path));
-            return track && track->coverFile.has_value();
-        },
-        30s));
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto track = music.track(ZazidEvoz::platform::fileURLFromPath(path));
+        return track && track->coverFile.has_value();
+    }));
     const auto reread = run->folders.store().readTrack(path, {});
     ASSERT_TRUE(reread.coverFile.has_value());
     const QImage written(QString::fromStdString(*reread.coverFile));
@@ -511,11 +501,11 @@ TEST_F(Dialogs, AddFolderAddsTheFolderShownUnlessARowWasPickedAndCancelAddsNothi
         << "no row is picked by itself: " << highlightedRow()->toStdString();
     pressDialogButton(QStringLiteral("Open"));
     ASSERT_TRUE(waitForNoDialog());
-    ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 1; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 1; }));
     EXPECT_EQ(music.folders().back(), collection);
-    ASSERT_TRUE(pumpUntil(
-        [&] { return hasTrack("Encore") && hasTrack("Curtain Call") && hasTrack("Loose Track"); }, 30s))
-        << "every track of the folder and its subfolders is scanned";
+    ASSERT_TRUE(pumpUntil([&] {
+        return hasTrack("Encore") && hasTrack("Curtain Call") && hasTrack("Loose Track");
+    })) << "every track of the folder and its subfolders is scanned";
     show("music");
     ui->music()->setTabName(QStringLiteral("tracks"));
     waitForLayout();
@@ -529,12 +519,12 @@ TEST_F(Dialogs, AddFolderAddsTheFolderShownUnlessARowWasPickedAndCancelAddsNothi
     click(dialogRow(QStringLiteral("First")));
     ASSERT_EQ(highlightedRow(), QStringLiteral("First"));
     QTest::keyClick(&window(), Qt::Key_Down);
-    ASSERT_TRUE(pumpUntil([&] { return highlightedRow() == QStringLiteral("Second"); }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return highlightedRow() == QStringLiteral("Second"); }));
     pressDialogButton(QStringLiteral("Open"));
     ASSERT_TRUE(waitForNoDialog());
-    ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 2; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 2; }));
     EXPECT_EQ(music.folders().back(), other / "Second");
-    ASSERT_TRUE(pumpUntil([&] { return hasTrack("Picked"); }, 30s));
+    ASSERT_TRUE(pumpUntil([&] { return hasTrack("Picked"); }));
     EXPECT_FALSE(hasTrack("Unwanted"));
 
     // A folder of files alone, entered through the path field.
@@ -543,9 +533,9 @@ TEST_F(Dialogs, AddFolderAddsTheFolderShownUnlessARowWasPickedAndCancelAddsNothi
     closePathField();
     pressDialogButton(QStringLiteral("Open"));
     ASSERT_TRUE(waitForNoDialog());
-    ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 3; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 3; }));
     EXPECT_EQ(music.folders().back(), liveSets);
-    EXPECT_TRUE(pumpUntil([&] { return hasTrack("Live Track"); }, 30s));
+    EXPECT_TRUE(pumpUntil([&] { return hasTrack("Live Track"); }));
 }
 
 // Qt's own dialogs, drawn in the window, have every text a user reads at 4.5:1 or better: the
@@ -613,7 +603,7 @@ TEST_F(Dialogs, ExportSaysSaveAndAsksBeforeReplacingAFile) {
     pumpFor(300ms);
     run->grab("windowrun-export-replace.png");
     click("replaceCancel");
-    ASSERT_TRUE(pumpUntil([&] { return shownBelow(window().contentItem(), "replaceTitle") == nullptr; }, 5s));
+    ASSERT_TRUE(pumpUntil([&] { return shownBelow(window().contentItem(), "replaceTitle") == nullptr; }));
     pumpFor(200ms);
     EXPECT_EQ(fileText(existing), before) << "Cancel keeps the file";
 
@@ -621,7 +611,7 @@ TEST_F(Dialogs, ExportSaysSaveAndAsksBeforeReplacingAFile) {
     enterPath(existing);
     ASSERT_TRUE(waitForNoDialog());
     click("replaceConfirm");
-    ASSERT_TRUE(pumpUntil([&] { return fileText(existing) != before; }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return fileText(existing) != before; }));
     EXPECT_EQ(urlsIn(existing), stationURLs(*model));
 }
 

@@ -32,14 +32,14 @@ protected:
 
     void stopPlayback() {
         model->stop();
-        ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("stopped"); }, 20s));
+        ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("stopped"); }));
     }
 
     // The window at `width` as on a desktop that narrow (its minimum follows the desktop).
     void setWindowWidth(int width) {
         window().setMinimumWidth(std::min(designedMinimum, width));
         window().resize(width, window().height());
-        ASSERT_TRUE(pumpUntil([&] { return window().contentItem()->width() == width; }, 10s));
+        ASSERT_TRUE(pumpUntil([&] { return window().contentItem()->width() == width; }));
         waitForLayout();
     }
 
@@ -84,18 +84,17 @@ protected:
         QQuickItem* kept = shown("playlistItem0");
         ASSERT_TRUE(gone && kept);
         auto markOf = [](QQuickItem* row) { return QmlKit::child(row, "playlistItemMissing"); };
-        ASSERT_TRUE(pumpUntil([&] { return markOf(gone) && markOf(gone)->isVisible(); }, 20s));
+        ASSERT_TRUE(pumpUntil([&] { return markOf(gone) && markOf(gone)->isVisible(); }));
         EXPECT_EQ(QmlKit::child(gone, "rowDetail")->property("text").toString(), QStringLiteral("File not found"));
         ASSERT_NE(markOf(kept), nullptr);
         EXPECT_FALSE(markOf(kept)->isVisible());
         EXPECT_NE(QmlKit::child(kept, "rowDetail")->property("text").toString(), QStringLiteral("File not found"));
-        ASSERT_TRUE(pumpUntil(
-            [&] { return run->find("browserPage")->opacity() == 1 && coversShown(); }, 20s));
+        ASSERT_TRUE(pumpUntil([&] { return run->find("browserPage")->opacity() == 1 && coversShown(); }));
         run->grab(picture);
 
         // Back in its place, the entry is whole again.
         fs::rename(away, file);
-        EXPECT_TRUE(pumpUntil([&] { return !markOf(gone)->isVisible(); }, 30s));
+        EXPECT_TRUE(pumpUntil([&] { return !markOf(gone)->isVisible(); }));
         ui->music()->close();
         music.deletePlaylist(music.playlists().back());
     }
@@ -112,12 +111,34 @@ protected:
         }
     }
 
-    // Whether `url` is the current item and playback has come to rest (playing or paused).
-    bool settledOn(const std::string& url) const {
-        const QString state = model->stateName();
-        return model->current() && model->current()->url == url &&
-               (state == QLatin1String("playing") || state == QLatin1String("paused"));
-    }
+    // The states the model announces while `url` is its current item, from now on. The
+    // library's tracks last two seconds: on a busy machine one may play to its end, and the
+    // queue move on, before the test looks again, so a test asks what the model went through.
+    class StatesOf {
+    public:
+        StatesOf(AppModel& model, std::string url) : model_(model), url_(std::move(url)) {
+            note();
+            QObject::connect(&model_, &AppModel::stateChanged, &receiver_, [this] { note(); });
+            QObject::connect(&model_, &AppModel::currentChanged, &receiver_, [this] { note(); });
+        }
+        bool reached(const char* state) const { return seen_.contains(QLatin1String(state)); }
+        bool began() const { return reached("buffering") || reached("playing") || reached("paused"); }
+        std::string seen() const { return seen_.join(QLatin1Char(' ')).toStdString(); }
+
+    private:
+        void note() {
+            if (!model_.current() || model_.current()->url != url_)
+                return;
+            const QString state = model_.stateName();
+            if (seen_.isEmpty() || seen_.back() != state)
+                seen_.append(state);
+        }
+
+        AppModel& model_;
+        const std::string url_;
+        QStringList seen_;
+        QObject receiver_; // last: its connections go first
+    };
 };
 
 } // namespace
@@ -131,17 +152,21 @@ TEST_F(MusicWindow, APlaylistRowPlaysThePlaylistFromItAndShowsItsTracksCover) {
     const auto playlist = music.createPlaylist("Road Trip", items);
     ui->music()->open(MusicUI::Route::playlist(playlist.id));
 
+    const StatesOf first(*model, items[0].url);
+    const StatesOf second(*model, items[1].url);
     click(shown("playlistItem1"), {200, 20});
-    ASSERT_TRUE(pumpUntil([&] { return settledOn(items[1].url); }, 20s)) << model->stateName().toStdString();
-    EXPECT_EQ(music.queue().size(), 3u);
-    EXPECT_EQ(music.queueIndex(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return second.reached("playing"); })) << second.seen();
+    EXPECT_FALSE(first.began()) << "the playlist plays from the row clicked";
+    ASSERT_EQ(music.queue().size(), 3u);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(music.queue()[i].url, items[i].url) << i;
     // The tracks with a cover show it; the one without keeps its placeholder.
     for (int row : {0, 2}) {
         QQuickItem* item = shown("playlistItem" + std::to_string(row));
         ASSERT_NE(item, nullptr);
         QQuickItem* cover = QmlKit::child(item, "trackArtworkCover");
         ASSERT_NE(cover, nullptr) << row;
-        EXPECT_TRUE(pumpUntil([&] { return cover->property("showsPicture").toBool(); }, 10s)) << row;
+        EXPECT_TRUE(pumpUntil([&] { return cover->property("showsPicture").toBool(); })) << row;
     }
     QQuickItem* bare = QmlKit::child(shown("playlistItem1"), "trackArtworkCover");
     ASSERT_NE(bare, nullptr);
@@ -202,11 +227,11 @@ TEST_F(MusicWindow, ADoubleClickOnARowPlaysItAndLeavesItPlaying) {
         stopPlayback();
         QQuickItem* row = c.open();
         ASSERT_NE(row, nullptr);
-        const std::string url = rowURL(*row);
-        doubleClick(row, {row->width() / 3, row->height() / 2},
-                    [&] { return model->isActive() && model->current() && model->current()->url == url; });
-        ASSERT_TRUE(pumpUntil([&] { return settledOn(url); }, 20s)) << model->stateName().toStdString();
-        EXPECT_EQ(model->stateName().toStdString(), "playing");
+        const StatesOf states(*model, rowURL(*row));
+        doubleClick(row, {row->width() / 3, row->height() / 2}, [&] { return states.began(); });
+        ASSERT_TRUE(pumpUntil([&] { return states.reached("playing") || states.reached("paused"); }))
+            << states.seen();
+        EXPECT_FALSE(states.reached("paused")) << states.seen();
     }
     stopPlayback();
     ui->setStationGrid(false);
@@ -236,16 +261,16 @@ TEST_F(MusicWindow, TheStageUnderTheBrowserRestsUntilSomethingPlaysOrItShows) {
     // The stage rests when it takes no part in the window's advances: over several of them (or
     // while the whole window rests, under reduced motion) it does not move.
     auto rests = [&] {
-        if (!pumpUntil([&] { return !clock->active(); }, 20s))
+        if (!pumpUntil([&] { return !clock->active(); }))
             return false;
         const int rested = clock->frame();
         const int advances = driver->advances();
-        pumpUntil([&] { return !driver->ticking() || driver->advances() > advances + 5; }, 20s);
-        return clock->frame() == rested && pumpUntil(drawnFromOnePicture, 20s);
+        pumpUntil([&] { return !driver->ticking() || driver->advances() > advances + 5; });
+        return clock->frame() == rested && pumpUntil(drawnFromOnePicture);
     };
     auto moves = [&] {
         const int from = clock->frame();
-        return pumpUntil([&] { return clock->frame() > from + 3; }, 20s) && !drawnFromOnePicture();
+        return pumpUntil([&] { return clock->frame() > from + 3; }) && !drawnFromOnePicture();
     };
 
     EXPECT_TRUE(rests()) << "the idle window with the browser shown";
@@ -253,10 +278,10 @@ TEST_F(MusicWindow, TheStageUnderTheBrowserRestsUntilSomethingPlaysOrItShows) {
     radio.addStream("/tone", toneStation());
     radio.start();
     model->playLink(radio.url("/tone"));
-    ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("playing"); }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("playing"); }));
     EXPECT_TRUE(moves()) << "something plays";
     model->togglePlayPause();
-    ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("paused"); }, 20s));
+    ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("paused"); }));
     EXPECT_TRUE(rests()) << "paused";
     stopPlayback();
 
@@ -316,7 +341,7 @@ TEST_F(MusicWindow, TrackRowsKeepTheirTitlesReadableInANarrowWindow) {
     const auto checkRows = [&](int width) {
         QQuickItem* view = shown("trackListView");
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(pumpUntil([&] { return view->property("count").toInt() > 0; }, 10s));
+        ASSERT_TRUE(pumpUntil([&] { return view->property("count").toInt() > 0; }));
         waitForLayout();
         auto* content = view->property("contentItem").value<QQuickItem*>();
         int laidOut = 0;
@@ -354,7 +379,7 @@ TEST_F(MusicWindow, TrackRowsKeepTheirTitlesReadableInANarrowWindow) {
         ui->music()->setTabName(QStringLiteral("tracks"));
         checkRows(width);
         ui->music()->open(MusicUI::Route::artist("Nova Lane"));
-        ASSERT_TRUE(pumpUntil([&] { return !run->find("browserMain")->isVisible(); }, 10s));
+        ASSERT_TRUE(pumpUntil([&] { return !run->find("browserMain")->isVisible(); }));
         checkRows(width);
         ui->music()->close();
     }
@@ -384,8 +409,8 @@ TEST_F(MusicWindow, DetailPagesKeepTheirActionsOnThePage) {
             SCOPED_TRACE(std::string(rawValue(route.kind())) + " " + route.name());
             ui->music()->open(route);
             QQuickItem* page = run->find("browserPage");
-            ASSERT_TRUE(pumpUntil(
-                [&] { return !run->find("browserMain")->isVisible() && page->opacity() == 1; }, 10s));
+            ASSERT_TRUE(
+                pumpUntil([&] { return !run->find("browserMain")->isVisible() && page->opacity() == 1; }));
             QQuickItem* actions = shown("heroActions");
             ASSERT_NE(actions, nullptr);
             const QRectF bounds = rectOf(*page).adjusted(24, 0, -24, 0);
@@ -422,8 +447,7 @@ TEST_F(MusicWindow, AOneWordPageTitleShrinksRatherThanBreaks) {
     ui->music()->open(MusicUI::Route::genre("Synthwave"));
     QQuickItem* title = shown("heroTitle");
     ASSERT_NE(title, nullptr);
-    ASSERT_TRUE(
-        pumpUntil([&] { return title->property("text").toString() == QLatin1String("Synthwave"); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return title->property("text").toString() == QLatin1String("Synthwave"); }));
     EXPECT_EQ(title->property("lineCount").toInt(), 1);
     EXPECT_FALSE(title->property("truncated").toBool());
     EXPECT_LE(title->property("contentWidth").toDouble(), title->width());
@@ -432,8 +456,8 @@ TEST_F(MusicWindow, AOneWordPageTitleShrinksRatherThanBreaks) {
     auto& music = *model->music();
     const auto playlist = music.createPlaylist("Supercalifragilisticexpialidocious", {trackStation("Pulse")});
     ui->music()->open(MusicUI::Route::playlist(playlist.id));
-    ASSERT_TRUE(pumpUntil(
-        [&] { return title->property("text").toString().startsWith(QLatin1String("Super")); }, 10s));
+    ASSERT_TRUE(
+        pumpUntil([&] { return title->property("text").toString().startsWith(QLatin1String("Super")); }));
     EXPECT_EQ(title->property("lineCount").toInt(), 1);
     EXPECT_TRUE(title->property("truncated").toBool());
     EXPECT_LE(title->property("contentWidth").toDouble(), title->width());
@@ -448,8 +472,10 @@ TEST_F(MusicWindow, AOneWordPageTitleShrinksRatherThanBreaks) {
 TEST_F(MusicWindow, TheDeckKeepsEveryControlInsideTheStagesColumn) {
     start();
     show("music");
-    model->play(trackStation("Neon Rain"));
-    ASSERT_TRUE(pumpUntil([&] { return settledOn(model->current()->url); }, 20s));
+    const auto track = trackStation("Neon Rain");
+    const StatesOf states(*model, track.url);
+    model->play(track);
+    ASSERT_TRUE(pumpUntil([&] { return states.reached("playing"); })) << states.seen();
     const char* const rows[][7] = {
         {"deckArtwork", "deckTitle", "deckClock", "deckFavorite"},
         {"deckPrevious", "deckPlayPause", "deckNext", "deckStop", "deckRecord", "deckQueue"},
@@ -466,7 +492,7 @@ TEST_F(MusicWindow, TheDeckKeepsEveryControlInsideTheStagesColumn) {
             QQuickItem* column = run->find("stageColumn");
             // The side panel is 430 wide, the rail 176 or 68: the column once they have settled.
             ASSERT_TRUE(
-                pumpUntil([&] { return column->width() == width - 430 - (railCollapsed ? 68 : 176); }, 10s));
+                pumpUntil([&] { return column->width() == width - 430 - (railCollapsed ? 68 : 176); }));
             const QRectF bounds = rectOf(*column);
             for (const auto& row : rows) {
                 QRectF previous;
@@ -508,12 +534,13 @@ TEST_F(MusicWindow, AtTheEndsOfTheQueueTheKeysAndTheDeckStayInTheQueue) {
     KeyFilter keys;
     qApp->installEventFilter(&keys);
     window().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), hangGuardMilliseconds));
     auto& music = *model->music();
     const auto stray = trackStation("Night Bus");
     model->clearHistory();
+    const StatesOf strayStates(*model, stray.url);
     model->play(stray);
-    ASSERT_TRUE(pumpUntil([&] { return settledOn(stray.url); }, 20s)) << model->stateName().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return strayStates.reached("playing"); })) << strayStates.seen();
     stopPlayback();
     std::vector<ZazidEvoz::Station> album;
     for (const auto& track : music.albumTracks("Midnight Circuits"))
@@ -540,13 +567,10 @@ TEST_F(MusicWindow, AtTheEndsOfTheQueueTheKeysAndTheDeckStayInTheQueue) {
         stopPlayback();
         holding = true;
         music.playNow(album, index);
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                return isCurrent(album[static_cast<std::size_t>(index)]) &&
-                       model->stateName() == QLatin1String("paused");
-            },
-            20s))
-            << model->stateName().toStdString();
+        ASSERT_TRUE(pumpUntil([&] {
+            return isCurrent(album[static_cast<std::size_t>(index)]) &&
+                   model->stateName() == QLatin1String("paused");
+        })) << model->stateName().toStdString();
     };
 
     struct Gesture {
@@ -562,7 +586,7 @@ TEST_F(MusicWindow, AtTheEndsOfTheQueueTheKeysAndTheDeckStayInTheQueue) {
         heldAt(0);
         const auto before = plays(album[0]);
         gesture.press();
-        ASSERT_TRUE(pumpUntil([&] { return plays(album[0]) > before || isCurrent(stray); }, 20s))
+        ASSERT_TRUE(pumpUntil([&] { return plays(album[0]) > before || isCurrent(stray); }))
             << model->stateName().toStdString();
         EXPECT_FALSE(isCurrent(stray)) << "the history's track started";
         EXPECT_EQ(plays(album[0]), before + 1) << "the first entry started again";
@@ -576,7 +600,7 @@ TEST_F(MusicWindow, AtTheEndsOfTheQueueTheKeysAndTheDeckStayInTheQueue) {
         SCOPED_TRACE(gesture.name);
         heldAt(1);
         gesture.press();
-        ASSERT_TRUE(pumpUntil([&] { return model->stateName() != QLatin1String("paused"); }, 20s));
+        ASSERT_TRUE(pumpUntil([&] { return model->stateName() != QLatin1String("paused"); }));
         EXPECT_EQ(model->stateName().toStdString(), "stopped");
         EXPECT_TRUE(isCurrent(album[1])) << (model->current() ? model->current()->name : "nothing");
     }
@@ -587,7 +611,7 @@ TEST_F(MusicWindow, AtTheEndsOfTheQueueTheKeysAndTheDeckStayInTheQueue) {
     const auto lastPlays = plays(album[1]);
     music.playNow(album, 1);
     ASSERT_TRUE(pumpUntil(
-        [&] { return plays(album[1]) > lastPlays && model->stateName() == QLatin1String("stopped"); }, 20s));
+        [&] { return plays(album[1]) > lastPlays && model->stateName() == QLatin1String("stopped"); }));
     EXPECT_TRUE(isCurrent(album[1]));
     EXPECT_EQ(plays(stray), strayPlays);
     EXPECT_EQ(music.queueIndex(), std::nullopt);
@@ -605,15 +629,15 @@ TEST_F(MusicWindow, OnTheSoftwareSceneGraphTheCoversGoWithTheWindow) {
     ui->music()->close();
     for (const char* tab : {"albums", "tracks"}) {
         ui->music()->setTabName(QLatin1String(tab));
-        ASSERT_TRUE(pumpUntil(
-            [&] { return run->find("browserContent")->property("showing").toString() == QLatin1String(tab); },
-            10s));
-        ASSERT_TRUE(pumpUntil([&] { return coversShown(); }, 20s)) << tab;
+        ASSERT_TRUE(pumpUntil([&] {
+            return run->find("browserContent")->property("showing").toString() == QLatin1String(tab);
+        }));
+        ASSERT_TRUE(pumpUntil([&] { return coversShown(); })) << tab;
     }
     ui->music()->open(MusicUI::Route::album("Midnight Circuits"));
     QQuickItem* cover = shown("heroCover");
     ASSERT_NE(cover, nullptr);
-    EXPECT_TRUE(pumpUntil([&] { return cover->property("showsPicture").toBool(); }, 20s));
+    EXPECT_TRUE(pumpUntil([&] { return cover->property("showsPicture").toBool(); }));
     ui->music()->close();
 }
 
@@ -645,23 +669,19 @@ TEST_F(MusicWindow, PicturesOfTheMusicModuleAndTheStationGrid) {
         ui->music()->close();
         for (const char* tab : {"albums", "tracks", "genres", "artists", "playlists"}) {
             ui->music()->setTabName(QLatin1String(tab));
-            ASSERT_TRUE(pumpUntil(
-                [&] {
-                    QQuickItem* content = run->find("browserContent");
-                    return content->property("showing").toString() == QLatin1String(tab) &&
-                           content->opacity() == 1 && coversShown();
-                },
-                20s));
+            ASSERT_TRUE(pumpUntil([&] {
+                QQuickItem* content = run->find("browserContent");
+                return content->property("showing").toString() == QLatin1String(tab) &&
+                       content->opacity() == 1 && coversShown();
+            }));
             run->grab(fmt::format("windowrun-{}-music-{}.png", width, tab).c_str());
         }
         ui->music()->open(MusicUI::Route::playlist(playlist.id));
         ASSERT_NE(shown("playlistItem3"), nullptr);
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                return !run->find("browserMain")->isVisible() && run->find("browserPage")->opacity() == 1 &&
-                       coversShown();
-            },
-            20s));
+        ASSERT_TRUE(pumpUntil([&] {
+            return !run->find("browserMain")->isVisible() && run->find("browserPage")->opacity() == 1 &&
+                   coversShown();
+        }));
         run->grab(fmt::format("windowrun-{}-music-playlist.png", width).c_str());
         ui->music()->close();
 
@@ -690,7 +710,7 @@ TEST_F(MusicWindow, ASaveRefusedWhileWritingKeepsTheSheetAndTheTyping) {
     const auto stored = [&]() -> std::optional<ZazidEvoz::Track> {
         return music.track(ZazidEvoz::platform::fileURLFromPath(file.string()));
     };
-    ASSERT_TRUE(pumpUntil([&] { return stored().has_value(); }, 30s)) << "the watcher finds the file";
+    ASSERT_TRUE(pumpUntil([&] { return stored().has_value(); })) << "the watcher finds the file";
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     const struct Unlock {
@@ -707,15 +727,14 @@ TEST_F(MusicWindow, ASaveRefusedWhileWritingKeepsTheSheetAndTheTyping) {
     ui->music()->close();
     ui->music()->setTabName(QStringLiteral("tracks"));
     QQuickItem* row = nullptr;
-    ASSERT_TRUE(pumpUntil(
-        [&] {
+    ASSERT_TRUE(
+        pumpUntil([&] {
             row = QmlKit::firstBelow(window().contentItem(), [&](const QQuickItem& item) {
                 return item.objectName().startsWith(QLatin1String("trackRow")) &&
                        item.property("path").toString().toStdString() == file.string() && isOnScreen(item);
             });
             return row != nullptr;
-        },
-        20s));
+        }));
     click(row, {150, row->height() / 2}, Qt::RightButton);
     click("menuEditTags");
     QQuickItem* genre = shown("tagGenre");
@@ -726,16 +745,16 @@ TEST_F(MusicWindow, ASaveRefusedWhileWritingKeepsTheSheetAndTheTyping) {
     ASSERT_NE(sheetItem, nullptr);
     QObject* sheet = sheetItem->parent(); // the sheet's pop-up
     ASSERT_EQ(sheet->objectName(), QStringLiteral("tagEditorSheet"));
-    ASSERT_TRUE(pumpUntil([&] { return sheet->property("opened").toBool(); }, 10s));
+    ASSERT_TRUE(pumpUntil([&] { return sheet->property("opened").toBool(); }));
     window().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), hangGuardMilliseconds));
     click(genre);
     QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
     typeText(QStringLiteral("Chillout"));
     ASSERT_EQ(genre->property("text").toString(), QStringLiteral("Chillout"));
 
     click("tagSave");
-    ASSERT_TRUE(pumpUntil([&] { return !errors.empty() && music.busyTracks().empty(); }, 60s))
+    ASSERT_TRUE(pumpUntil([&] { return !errors.empty() && music.busyTracks().empty(); }))
         << "an error toast once the write has failed";
     EXPECT_NE(errors.front().text.find("Permission denied"), std::string::npos) << errors.front().text;
     EXPECT_TRUE(ui->music()->editing().has_value()) << "the sheet stays open";
@@ -750,7 +769,7 @@ TEST_F(MusicWindow, ASaveRefusedWhileWritingKeepsTheSheetAndTheTyping) {
 
     fs::permissions(locked, fs::perms::owner_all, fs::perm_options::add);
     click("tagSave");
-    ASSERT_TRUE(pumpUntil([&] { return !ui->music()->editing().has_value(); }, 60s))
+    ASSERT_TRUE(pumpUntil([&] { return !ui->music()->editing().has_value(); }))
         << "the sheet closes once the file is written";
     EXPECT_EQ(stored()->genre, "Chillout") << "the library had the file's new genre when it closed";
     EXPECT_EQ(run->folders.store().readTrack(file, {}).genre, "Chillout");

@@ -27,8 +27,8 @@ protected:
 
     // Waits for a new error toast and gives its text.
     std::string nextErrorToast(const std::optional<QUuid>& before) {
-        const bool shown = pumpUntil(
-            [&] { return model->toast() && (!before || model->toast()->id != *before); }, 10s);
+        const bool shown =
+            pumpUntil([&] { return model->toast() && (!before || model->toast()->id != *before); });
         if (!shown)
             return "no toast";
         EXPECT_EQ(model->toast()->style, Toast::Style::error);

@@ -95,7 +95,7 @@ struct LibraryWindow : MainWindowRun {
             QQuickWindow::setGraphicsApi(graphicsApi);
         }
         open();
-        pumpUntil([] { return AppRuntime::model().music()->tracks().size() == librarySongs().size(); }, 60s);
+        pumpUntil([] { return AppRuntime::model().music()->tracks().size() == librarySongs().size(); });
     }
 };
 
@@ -106,7 +106,7 @@ protected:
 
     // The item named `name` once it is on screen (visible, inside the window), or null after
     // waiting for it.
-    QQuickItem* shown(const std::string& name, std::chrono::milliseconds timeout = 10s) const {
+    QQuickItem* shown(const std::string& name, std::chrono::milliseconds timeout = hangGuard) const {
         QQuickItem* item = nullptr;
         pumpUntil([&] { return (item = shownBelow(window().contentItem(), name.c_str())) != nullptr; },
                   timeout);
@@ -133,7 +133,7 @@ protected:
             if (frames == 1)
                 window().update();
             return frames >= 2;
-        }, 10s)) << "the window presented no frame";
+        })) << "the window presented no frame";
         QObject::disconnect(counting);
     }
 
@@ -172,7 +172,7 @@ protected:
         QTest::mouseMove(&window(), point);
         QTest::mouseClick(&window(), Qt::LeftButton, {}, point);
         QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
-        ASSERT_TRUE(pumpUntil(between, 20s));
+        ASSERT_TRUE(pumpUntil(between));
         QTest::mouseClick(&window(), Qt::LeftButton, {}, point);
         QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
         pumpFor(30ms);
@@ -187,7 +187,7 @@ protected:
     // ---- Qt Quick's own file dialogs
 
     // The path bar of the file or folder dialog on screen, or null after waiting for one.
-    QQuickItem* dialogPathBar(std::chrono::milliseconds timeout = 10s) const {
+    QQuickItem* dialogPathBar(std::chrono::milliseconds timeout = hangGuard) const {
         QQuickItem* bar = nullptr;
         pumpUntil(
             [&] {
@@ -201,7 +201,7 @@ protected:
         return ofType(window().contentItem(), "QQuickFolderBreadcrumbBar") != nullptr;
     }
     bool waitForNoDialog() const {
-        return pumpUntil([&] { return !dialogShown(); }, 10s);
+        return pumpUntil([&] { return !dialogShown(); });
     }
 
     // Types `path` into the dialog's path field (Ctrl+L shows it) and presses Return: a file is
@@ -213,9 +213,9 @@ protected:
         ASSERT_NE(field, nullptr);
         // Shortcuts go to the focus window only.
         window().requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), hangGuardMilliseconds));
         QTest::keyClick(&window(), Qt::Key_L, Qt::ControlModifier);
-        ASSERT_TRUE(pumpUntil([&] { return field->isVisible() && field->hasActiveFocus(); }, 5s));
+        ASSERT_TRUE(pumpUntil([&] { return field->isVisible() && field->hasActiveFocus(); }));
         QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
         typeText(QString::fromStdString(path.string()));
         QTest::keyClick(&window(), Qt::Key_Return);
@@ -230,13 +230,11 @@ protected:
         while (popup->parentItem() != nullptr && !isA(*popup, "QQuickPopupItem"))
             popup = popup->parentItem();
         QQuickItem* button = nullptr;
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                button = labelled(popup, label);
-                return button != nullptr && button->isEnabled() && isOnScreen(*button);
-            },
-            5s))
-            << label.toStdString() << describe(popup).toStdString();
+        ASSERT_TRUE(pumpUntil([&] {
+            button = labelled(popup, label);
+            return button != nullptr && button->isEnabled() && isOnScreen(*button);
+        })) << label.toStdString()
+            << describe(popup).toStdString();
         click(button);
     }
 
