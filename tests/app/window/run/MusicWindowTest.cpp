@@ -22,14 +22,6 @@ namespace {
 
 class MusicWindow : public WindowRun {
 protected:
-    ZazidEvoz::Station trackStation(const std::string& title) const {
-        for (const auto& track : model->music()->tracks())
-            if (track.title == title)
-                return track.asStation();
-        ADD_FAILURE() << "no track " << title;
-        return {};
-    }
-
     void stopPlayback() {
         model->stop();
         ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("stopped"); }));

@@ -12,14 +12,6 @@ namespace {
 
 class ToastWindow : public WindowRun {
 protected:
-    ZazidEvoz::Station trackStation(const std::string& title) const {
-        for (const auto& track : model->music()->tracks())
-            if (track.title == title)
-                return track.asStation();
-        ADD_FAILURE() << "no track " << title;
-        return {};
-    }
-
     // The toast view of the model's toast once it has arrived in its place, or null.
     QQuickItem* arrivedToast() const {
         QQuickItem* host = run->find("toastHost");

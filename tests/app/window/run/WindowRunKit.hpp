@@ -104,6 +104,15 @@ class WindowRun : public WindowRunTest<LibraryWindow> {
 protected:
     QQuickWindow& window() const { return *run->window; }
 
+    // The library's track titled `title`, as the queue and the playlists hold it.
+    ZazidEvoz::Station trackStation(const std::string& title) const {
+        for (const auto& track : model->music()->tracks())
+            if (track.title == title)
+                return track.asStation();
+        ADD_FAILURE() << "no track " << title;
+        return {};
+    }
+
     // The item named `name` once it is on screen (visible, inside the window), or null after
     // waiting for it.
     QQuickItem* shown(const std::string& name, std::chrono::milliseconds timeout = hangGuard) const {
