@@ -514,6 +514,47 @@ TEST(AudioEngine, AStartPostedAfterAPauseDoesNotOutliveIt) {
     EXPECT_TRUE(harness.waitForState(Kind::playing));
 }
 
+// A play that fails retires itself and reports its failure in one step that acts on that play
+// alone. The test point holds the failing decoder thread once its play has ended, while a new
+// play starts and plays: let go, the failure must neither take the new play's decoder nor be
+// reported over the new play, where the application would show the old error and, for a queue,
+// pass over the entry that plays.
+TEST(AudioEngine, AFailureActsOnItsOwnPlayAloneThoughANewOneStartedMeanwhile) {
+    const auto broken = makeTemporaryFolder("failure") / "broken.mp3";
+    std::ofstream(broken) << "no sound in here";
+    StreamServer server;
+    server.addStream("/radio", icyStream());
+    server.start();
+    EngineHarness harness;
+    AudioEngine& engine = harness.engine();
+    HeldPassage held(platform::TestPoint::PlaybackFailure);
+    engine.play({broken.string(), std::nullopt, false});
+    ASSERT_TRUE(harness.waitFor([&] { return held.isHeld(); }));
+
+    engine.play({server.url("/radio"), std::nullopt, true});
+    ASSERT_TRUE(harness.waitForState(Kind::playing));
+    const auto newPlay = harness.states().size();
+    // The failing thread posts its failure last of what it does.
+    std::atomic<bool> failureReported{false};
+    platform::FaultInjection::onPassing(platform::TestPoint::StateReport, [&] {
+        if (std::this_thread::get_id() == held.heldThread())
+            failureReported = true;
+    });
+    held.release();
+    ASSERT_TRUE(harness.waitFor([&] { return failureReported.load(); }));
+    harness.drain();
+
+    const auto states = harness.states();
+    EXPECT_EQ(std::find(states.begin() + static_cast<std::ptrdiff_t>(newPlay), states.end(), Kind::failed),
+              states.end())
+        << "the old play's failure was reported over the new play";
+    EXPECT_NE(engine.state().kind, Kind::failed);
+    // It plays on from its own decoder.
+    const double elapsed = engine.elapsed();
+    EXPECT_TRUE(harness.waitFor([&] { return engine.elapsed() > elapsed + 1.0; }));
+    EXPECT_TRUE(harness.reconnects().empty()) << "the new play's decoder was taken";
+}
+
 TEST(AudioEngine, UnreachableStreamFailsAfterSixAttempts) {
     auto sleeper = std::make_shared<platform::RecordingSleeper>();
     EngineHarness harness(sleeper);

@@ -61,7 +61,9 @@ TEST(SampleRing, TakesTheWritesOfThePlayItWasClearedForAlone) {
     ring.clear(5);
     EXPECT_EQ(ring.count(), 0u);
     EXPECT_EQ(ring.write(samples.data(), 10, 3), std::nullopt);
-    ring.clear(4); // a late clear for an older play forgets, and stays with the newer one
+    EXPECT_EQ(ring.write(samples.data(), 10, 5), 10u);
+    ring.clear(4); // a late clear for an older play leaves the newer one's audio alone
+    EXPECT_EQ(ring.count(), 10u);
     EXPECT_EQ(ring.write(samples.data(), 10, 4), std::nullopt);
     EXPECT_EQ(ring.write(samples.data(), 10, 5), 10u);
 }

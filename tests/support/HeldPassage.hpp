@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace ZazidEvoz::testkit {
@@ -19,6 +20,7 @@ public:
             std::unique_lock lock(mutex_);
             if (std::exchange(taken_, true))
                 return;
+            heldThread_ = std::this_thread::get_id();
             changed_.notify_all();
             changed_.wait(lock, [this] { return released_; });
         });
@@ -34,6 +36,11 @@ public:
         std::lock_guard lock(mutex_);
         return taken_ && !released_;
     }
+    // The thread it holds or held; none before one passed.
+    std::thread::id heldThread() const {
+        std::lock_guard lock(mutex_);
+        return heldThread_;
+    }
     void release() {
         {
             std::lock_guard lock(mutex_);
@@ -46,6 +53,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     bool taken_ = false, released_ = false;
+    std::thread::id heldThread_;
 };
 
 } // namespace ZazidEvoz::testkit

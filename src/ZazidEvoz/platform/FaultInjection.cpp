@@ -16,10 +16,11 @@ std::atomic<int>& countdownFor(Seam seam) {
 }
 
 // The actions of the test points; `armed` lets an unarmed point pass without the lock.
+constexpr std::size_t pointCount = static_cast<std::size_t>(TestPoint::PlaybackFailure) + 1;
 struct Points {
     std::atomic<bool> armed{false};
     std::mutex lock; // guards actions
-    std::array<std::shared_ptr<const std::function<void()>>, 3> actions;
+    std::array<std::shared_ptr<const std::function<void()>>, pointCount> actions;
 };
 Points& points() {
     static Points instance;

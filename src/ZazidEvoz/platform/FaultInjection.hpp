@@ -12,7 +12,8 @@ enum class Seam { ProcessStart, HttpRequest, AtomicWrite };
 // RingWrite: a decoder thread is about to put a piece of audio into the sample ring.
 // StateReport: a thread is about to post a playback state it has just set.
 // TaskStart: a task thread of the application is about to begin its work.
-enum class TestPoint { RingWrite, StateReport, TaskStart };
+// PlaybackFailure: a decoder thread has ended its failed play and is about to clean up after it.
+enum class TestPoint { RingWrite, StateReport, TaskStart, PlaybackFailure };
 
 namespace FaultInjection {
 

@@ -501,22 +501,35 @@ void AudioEngine::outputConfigurationChanged() {
 }
 
 void AudioEngine::fail(std::uint64_t generation, const std::string& message) {
-    {
-        std::lock_guard guard(lock_);
-        if (generation_ != generation)
-            return;
-    }
-    finishRecording();
+    // One step for the failed play alone: a play() that comes after it owns the decoder, the
+    // recording and the state from then on, and a later one may come at any moment.
+    const auto failed = PlaybackState::failed(message);
+    std::shared_ptr<Process> decoder, feeder;
+    std::shared_ptr<StreamRecorder> recorder;
+    std::uint64_t serial;
     {
         std::lock_guard guard(lock_);
         if (generation_ != generation)
             return;
         ++generation_;
         pendingTitles_.clear();
+        decoder = std::move(decoder_);
+        feeder = std::move(feeder_);
+        recorder = std::exchange(recorder_, nullptr);
+        if (recorder)
+            finishedRecorders_.push_back(recorder);
+        serial = storeState(failed);
     }
-    killProcesses();
+    platform::FaultInjection::pass(platform::TestPoint::PlaybackFailure);
+    if (recorder)
+        recorder->finish();
+    releaseFinishedRecorders();
+    if (decoder)
+        decoder->kill();
+    if (feeder)
+        feeder->kill();
     ring_.clear(generation + 1);
-    setState(PlaybackState::failed(message));
+    reportState(failed, serial);
 }
 
 void AudioEngine::render(float* left, float* right, std::size_t frames, bool& silence) {

@@ -60,7 +60,10 @@ std::size_t SampleRing::count() const {
 void SampleRing::clear(std::uint64_t play) {
     // Under the writers' lock: a write that passed its check is stored before this forgets it.
     std::lock_guard writers(writerLock_);
-    play_ = std::max(play_, play);
+    // Too late: the ring holds a newer play's audio now, which is not this caller's to forget.
+    if (play < play_)
+        return;
+    play_ = play;
     const std::uint64_t written = writePosition_.load(std::memory_order_acquire);
     std::uint64_t read = readPosition_.load(std::memory_order_relaxed);
     // Never backwards: the reader or another clear may have gone further meanwhile.

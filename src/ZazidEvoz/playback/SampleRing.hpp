@@ -31,8 +31,8 @@ public:
     std::size_t count() const;
     std::size_t capacity() const { return capacity_; }
     // Forgets what is held and takes the writes of `play` alone from now on (plays are numbered
-    // upwards: a clear for an older one forgets but does not go back to it). Not on the output
-    // thread: it queues behind a writer. The stored samples are not zeroed.
+    // upwards: a clear for an older one than the ring's comes too late and changes nothing). Not on the
+    // output thread: it queues behind a writer. The stored samples are not zeroed.
     void clear(std::uint64_t play = 0);
 
 private:
