@@ -392,8 +392,8 @@ case "$*" in
     exec sleep 600 ;;
 *)
     head -c 4096 /dev/zero
-    echo '[http @ 0x1] Metadata update for StreamTitle: Artist - Next' >&2
-    echo '      icy-name        : Next Radio' >&2
+    echo '[http @ 0x1] [verbose] Metadata update for StreamTitle: Artist - Next' >&2
+    echo '[info]       icy-name        : Next Radio' >&2
     read go < "$dir/second.fifo"
     exec cat /dev/zero ;;
 esac

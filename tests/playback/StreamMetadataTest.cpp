@@ -74,8 +74,13 @@ TEST(StreamMetadataParser, TitlesAreOneLine) {
         {"[http @ 0x1] Metadata update for StreamTitle: Line", "Line"},
         {"[http @ 0x1] metadata UPDATE for streamtitle:\t ", ""},
         {"Metadata update for StreamTitle:Rock 'n' Roll ", "Rock 'n' Roll "},
+        {"[https @ 0x1] Metadata update for StreamTitle: Secure", "Secure"},
         {"    StreamTitle     : Metadata update for StreamTitle: x", std::nullopt},
         {"Metadata update for StreamUrl: http://x", std::nullopt},
+        // A file's tags are dumped as "key : value": a value that quotes the words is no update.
+        {"    artist          : Metadata update for StreamTitle: Injected", std::nullopt},
+        {"[mp3 @ 0x1] Metadata update for StreamTitle: x", std::nullopt},
+        {"Title - Metadata update for StreamTitle: x", std::nullopt},
     };
     for (const auto& c : updates)
         EXPECT_EQ(StreamMetadataParser::titleUpdate(c.line), c.value) << c.line;

@@ -770,12 +770,11 @@ void AudioEngine::readLogLine(std::uint64_t generation, DecoderLog& log, std::st
         log.lastError = text::characterPrefix(line, maxErrorCharacters);
     if (!isCurrent(generation))
         return;
-    if (auto value = StreamMetadataParser::titleUpdate(bytes)) {
+    // An update begins a message of its own; a line without the tag goes on with the message
+    // before it, whose text it is (a file name or a tag holding a line break).
+    if (auto value = tag ? StreamMetadataParser::titleUpdate(bytes) : std::nullopt) {
         log.title = std::move(*value);
         log.titleBreak = lineBreak;
-        // Only the tagged lines of ffmpeg's log say where a message ends.
-        if (!tag)
-            finishTitle(generation, log, outputFd, pumpedFrames);
         return;
     }
     // The tag dump repeats the title of the update line before it, with its line breaks

@@ -68,18 +68,25 @@ std::optional<StreamMetadataEvent> parse(std::string_view line) {
 }
 
 std::optional<std::string> titleUpdate(std::string_view line) {
-    // The update line names StreamTitle first: in the tag dump ("StreamTitle     : ..."), words
-    // like these are part of the title itself and must not cut it.
+    // Only ffmpeg's HTTP reader sends the update, and the update is its whole message: the same
+    // words inside another message (a file's tag dump names "artist : Metadata update for
+    // StreamTitle: ...", a title quotes them) are that message's text, not an update.
     // Letter case is compared in ASCII only: the bytes of a title may be in any encoding.
-    constexpr std::string_view lead = "Metadata update for ", name = "StreamTitle:";
-    std::size_t at = 0;
-    while (at < line.size() && !text::startsWithIgnoringAsciiCase(line.substr(at), "StreamTitle"))
-        ++at;
-    if (at < lead.size() ||
-        !text::equalsIgnoringAsciiCase(line.substr(at - lead.size(), lead.size()), lead) ||
-        !text::startsWithIgnoringAsciiCase(line.substr(at), name))
+    constexpr std::string_view lead = "Metadata update for StreamTitle:";
+    if (line.starts_with('[')) {
+        const std::size_t close = line.find("] ");
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        const std::string_view sender = line.substr(1, close - 1);
+        const std::size_t at = sender.find(" @ 0x");
+        if (at == std::string_view::npos ||
+            (sender.substr(0, at) != "http" && sender.substr(0, at) != "https"))
+            return std::nullopt;
+        line.remove_prefix(close + 2);
+    }
+    if (!text::startsWithIgnoringAsciiCase(line, lead))
         return std::nullopt;
-    std::size_t start = at + name.size();
+    std::size_t start = lead.size();
     while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
         ++start;
     return std::string(line.substr(start));

@@ -36,9 +36,11 @@ inline constexpr std::size_t maxTitleBytes = 1024;
 // One log line without its line break: a title, a station name, a format, or nothing.
 std::optional<StreamMetadataEvent> parse(std::string_view line);
 
-// The raw text after "Metadata update for StreamTitle:" (the first "StreamTitle" of the line,
-// any letter case) and the blanks after it, maybe empty; nothing for any other line. Works on
-// bytes: a title with line breaks goes on over the lines after it, and the whole is decoded.
+// The raw text after "Metadata update for StreamTitle:" (any letter case) and the blanks after
+// it, maybe empty, when the message is that update: the words begin it, after the sender's
+// name when it is given, and only "http" or "https" sends it. Nothing for any other line.
+// Works on bytes: a title with line breaks goes on over the lines after it, and the whole is
+// decoded.
 std::optional<std::string> titleUpdate(std::string_view line);
 
 // Trims blanks and the quote and semicolon characters around a raw title or name; nothing

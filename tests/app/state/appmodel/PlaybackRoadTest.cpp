@@ -344,6 +344,26 @@ TEST(AppModelPlayback, TitlesHoldingControlCharactersAreOneSongOnOneLine) {
     EXPECT_EQ(model.nowPlayingCenter().info()->artist, "Tab And  CR");
 }
 
+// A file's tags are shown as its tags. ffmpeg dumps them into the same log as a station's
+// title updates; a tag that quotes an update's words (the program writes one itself when it
+// records a station that sends them) is no stream title.
+TEST(AppModelPlayback, AFilesTagThatQuotesATitleUpdateIsNoStreamTitle) {
+    const auto file = ZazidEvoz::testkit::sineFile(
+        "quoting-tags.mp3", 440, 3,
+        {"-metadata", "artist=Metadata update for StreamTitle: Injected", "-metadata", "title=Title"});
+    AppSetup setup;
+    AppModel model(setup.options());
+    model.play(
+        makeStation(MediaKind::file, "quoting-tags", ZazidEvoz::platform::fileURLFromPath(file.string())));
+    // ffmpeg dumps the tags before the first audio, so a title read from them would be heard by now.
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && model.engine().elapsed() > 0.5; }));
+    model.togglePlayPause();
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "paused"; }));
+    EXPECT_EQ(model.nowPlaying(), std::nullopt);
+    EXPECT_TRUE(model.songLog().empty());
+    EXPECT_EQ(model.nowPlayingCenter().metadata().value("xesam:title").toString(), "Title");
+}
+
 TEST(AppModelPlayback, AQueueOfFilesPlaysToItsEnd) {
     AppSetup setup;
     AppModel model(setup.options());
