@@ -150,8 +150,9 @@ TEST(AudioEngine, PlaysAnIcyStreamEndToEnd) {
     EXPECT_EQ(harness.states().back(), Kind::stopped);
 }
 
-// A typical station puts a block every second of audio or so; ffmpeg has finished setting the
-// stream up long before the first one, so every title has to come from its running log.
+// A typical station puts a block every second of audio or so, long after the decoder has set
+// the stream up, and every title comes from the stream the decoder plays: one holding a NUL
+// too, which ffmpeg, reading the blocks as C strings, would never name.
 TEST(AudioEngine, StreamTitlesComeFromTheDecodersOwnConnection) {
     StreamServer server;
     StreamSpec spec;
@@ -167,11 +168,20 @@ TEST(AudioEngine, StreamTitlesComeFromTheDecodersOwnConnection) {
     ASSERT_TRUE(harness.waitForState(Kind::playing));
     auto titles = [&] { return titlesOf(harness); };
     EXPECT_TRUE(harness.waitFor([&] { return !titles().empty(); })) << "no title after playing";
-    for (std::string next : {"Artist - Second", "Artist - Third"}) {
-        server.setTitle("/radio", next);
-        EXPECT_TRUE(harness.waitFor([&] { return !titles().empty() && titles().back() == next; })) << next;
+    const struct {
+        std::string sent, named;
+    } changes[] = {
+        {"Artist - Second", "Artist - Second"},
+        {std::string("NUL\0Inside - Third", 18), "NULInside - Third"},
+        {"Artist - Fourth", "Artist - Fourth"},
+    };
+    for (const auto& change : changes) {
+        server.setTitle("/radio", change.sent);
+        EXPECT_TRUE(harness.waitFor([&] { return !titles().empty() && titles().back() == change.named; }))
+            << change.named;
     }
-    EXPECT_EQ(titles(), (std::vector<std::string>{"Artist - First", "Artist - Second", "Artist - Third"}));
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Artist - First", "Artist - Second", "NULInside - Third",
+                                                  "Artist - Fourth"}));
 }
 
 // At a small interval the first block arrives while ffmpeg still sets the stream up, and its
@@ -571,7 +581,7 @@ TEST(AudioEngine, UnreachableStreamFailsAfterSixAttempts) {
         EXPECT_EQ(reconnects[i].attempt, i + 1);
     std::vector<std::chrono::milliseconds> expected = {1s, 2s, 3s, 4s, 5s, 6s};
     EXPECT_EQ(sleeper->pauses(), expected);
-    EXPECT_EQ(harness.engine().state().message, "The station could not be reached.");
+    EXPECT_EQ(harness.engine().state().message, "The station could not be reached (Couldn't connect to server).");
     auto states = harness.states();
     EXPECT_EQ(std::count(states.begin(), states.end(), Kind::playing), 0);
 }

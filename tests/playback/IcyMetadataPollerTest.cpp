@@ -78,15 +78,11 @@ struct PollerHarness {
     std::shared_ptr<platform::RecordingSleeper> sleeper = std::make_shared<platform::RecordingSleeper>();
     std::unique_ptr<IcyMetadataPoller> poller = std::make_unique<IcyMetadataPoller>(queue.poster(), sleeper);
     std::vector<std::string> titles;
-    std::vector<IcyMetadataPoller::InDecoderLog> inDecoderLogs;
 
     PollerHarness() { poller->interval = std::chrono::seconds(5); }
 
     void start(const std::string& url) {
-        poller->start(url, [this](const std::string& title, IcyMetadataPoller::InDecoderLog inDecoderLog) {
-            titles.push_back(title);
-            inDecoderLogs.push_back(inDecoderLog);
-        });
+        poller->start(url, [this](const std::string& title) { titles.push_back(title); });
     }
     bool waitForPauses(std::size_t count) {
         return queue.drainUntil([&] { return sleeper->pauses().size() >= count; }, hangGuard);
@@ -131,23 +127,6 @@ TEST(IcyMetadataPoller, ParsesMetadataBlocks) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(IcyMetadataPoller::parseMetadataBlock(c.block), c.title) << c.block;
-}
-
-// ffmpeg reads a block as a C string and names a title only when its "';" comes before a NUL.
-TEST(IcyMetadataPoller, KnowsWhichTitlesTheDecodersLogNames) {
-    using enum IcyMetadataPoller::InDecoderLog;
-    const struct {
-        std::string block;
-        IcyMetadataPoller::InDecoderLog inDecoderLog;
-    } cases[] = {
-        {padded("StreamTitle='Artist - Song';StreamUrl='';"), yes},
-        {padded("StreamUrl='';StreamTitle='Line\nBreak';"), yes},
-        {padded(std::string("StreamTitle='NUL\0Inside';", 25)), no},
-        {padded("StreamTitle='Artist - Song'"), no},
-        {padded("StreamUrl='http://x';"), no},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(IcyMetadataPoller::decoderLogOf(c.block), c.inDecoderLog) << c.block;
 }
 
 TEST(IcyMetadataPoller, MetaintBounds) {

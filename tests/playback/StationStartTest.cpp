@@ -54,6 +54,11 @@ TEST(StationStart, ContentTypesNameInputFormats) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(inputFormatForContentType(c.type), c.format) << c.type;
+    for (const char* type :
+         {"application/vnd.apple.mpegurl", "Audio/X-MpegURL; charset=utf-8", "audio/mpegurl"})
+        EXPECT_TRUE(isPlaylistContentType(type)) << type;
+    for (const char* type : {"audio/mpeg", "application/octet-stream", ""})
+        EXPECT_FALSE(isPlaylistContentType(type)) << type;
 }
 
 TEST(StationStart, DecoderCommandLines) {
@@ -80,6 +85,27 @@ TEST(StationStart, DecoderCommandLines) {
               (std::vector<std::string>{"-loglevel", "+level+verbose", "-i", "pipe:0"}));
     auto emptyFeeder = decoderArguments({"/music/a.mp3", std::vector<std::string>{}, false});
     EXPECT_EQ(slice(emptyFeeder, "-i", "-vn"), (std::vector<std::string>{"-i", "/music/a.mp3"}));
+
+    // A live station's stream is read by the engine, which hands its audio on through a pipe.
+    EXPECT_EQ(slice(relayedDecoderArguments("mp3"), "-f", "-vn"),
+              (std::vector<std::string>{"-f", "mp3", "-probesize", "8192", "-analyzeduration", "100000", "-i",
+                                        "pipe:0"}));
+    EXPECT_EQ(
+        slice(relayedDecoderArguments(std::nullopt), "-loglevel", "-vn"),
+        (std::vector<std::string>{"-loglevel", "+level+verbose", "-probesize", "32768", "-i", "pipe:0"}));
+    const struct {
+        PlaybackSource source;
+        bool relayed;
+    } stations[] = {
+        {{"http://host/stream", std::nullopt, true}, true},
+        {{"HTTPS://host/stream", std::nullopt, true}, true},
+        {{"https://host/live/index.m3u8", std::nullopt, true}, false},
+        {{"https://host/podcast.mp3", std::nullopt, false}, false},
+        {{"https://youtube/x", std::vector<std::string>{"/bin/yt"}, true}, false},
+        {{"file:///music/a.mp3", std::nullopt, true}, false},
+    };
+    for (const auto& c : stations)
+        EXPECT_EQ(isRelayedStation(c.source), c.relayed) << c.source.url;
 }
 
 // Radio servers start a listener's stream wherever their buffer stands, not on a frame. A

@@ -148,7 +148,7 @@ void StreamServer::addStream(const std::string& path, StreamSpec spec) {
         auto connection = std::make_shared<Connection>();
         connection->start = stream->clockSeconds() - spec.burstSeconds;
         connection->position = spec.startOffset;
-        if (!spec.programme.empty() && spec.bytesPerSecond > 0) {
+        if (!spec.programme.empty() && spec.bytesPerSecond > 0 && !spec.programmeFromTheStart) {
             // The live point less the burst, on a frame boundary (MP3 at 128 kbit/s and
             // 48 kHz has frames of 384 bytes, all alike).
             auto start = static_cast<std::size_t>(std::max(0.0, connection->start) *

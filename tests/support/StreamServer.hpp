@@ -46,6 +46,10 @@ struct StreamSpec {
     // ICY block carries the title of the song its preceding audio belongs to, as a station's
     // server keeps titles with their audio. A listener that stops reading falls behind live.
     std::vector<Song> programme;
+    // With a programme: every listener hears it from its first song, on a clock of its own, as
+    // a station's server may start each connection; a new connection's first title is then
+    // always the first song's.
+    bool programmeFromTheStart = false;
 };
 
 class StreamServer {

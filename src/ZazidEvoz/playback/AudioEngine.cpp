@@ -1,5 +1,6 @@
 #include "AudioEngine.hpp"
 
+#include "StationRelay.hpp"
 #include "StreamMetadata.hpp"
 #include "ZazidEvoz/core/ToolLocator.hpp"
 #include "ZazidEvoz/core/UserAgent.hpp"
@@ -16,6 +17,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <system_error>
 
 namespace ZazidEvoz {
 
@@ -146,34 +148,78 @@ bool isHlsURL(std::string_view url) {
     return text::lowercased(url).find(".m3u8") != std::string::npos;
 }
 
-std::vector<std::string> decoderArguments(const PlaybackSource& source,
-                                          const std::optional<std::string>& inputFormat) {
+bool isRelayedStation(const PlaybackSource& source) {
+    return source.live && !source.hasFeeder() && platform::isHttpURL(source.url) && !isHlsURL(source.url);
+}
+
+bool isPlaylistContentType(std::string_view contentType) {
+    std::string type(contentType.substr(0, contentType.find(';')));
+    type = text::lowercased(text::trimmedWhitespace(type));
+    return type == "application/vnd.apple.mpegurl" || type == "application/x-mpegurl" ||
+           type == "audio/mpegurl" || type == "audio/x-mpegurl";
+}
+
+namespace {
+
+std::vector<std::string> decoderArgumentsFor(const std::vector<std::string>& input) {
     // ffmpeg prints the titles that arrive once the stream runs only at its verbose level;
     // at "info" a station's first title (often a second into the stream) is never seen.
     // No progress line: it would wake the log reader twice a second for nothing.
     // "+level" tags where each message begins, so a title with line breaks is read whole.
     std::vector<std::string> arguments = {"-hide_banner", "-nostdin", "-nostats", "-loglevel",
                                           "+level+verbose"};
-    if (source.hasFeeder()) {
-        arguments.insert(arguments.end(), {"-i", "pipe:0"});
-    } else {
-        if (platform::isHttpURL(source.url)) {
-            arguments.insert(arguments.end(), {"-reconnect", "1", "-reconnect_streamed", "1",
-                                               "-reconnect_delay_max", "5", "-rw_timeout", "15000000",
-                                               "-user_agent", std::string(UserAgent::product), "-icy", "1"});
-            if (inputFormat)
-                // A few frames decide the stream's parameters; 0 would mean ffmpeg's 5 s default.
-                arguments.insert(arguments.end(),
-                                 {"-f", *inputFormat, "-probesize", "8192", "-analyzeduration", "100000"});
-            else if (!isHlsURL(source.url))
-                arguments.insert(arguments.end(), {"-probesize", "32768"});
-        }
-        arguments.push_back("-i");
-        arguments.push_back(platform::pathFromFileURL(source.url).value_or(source.url));
-    }
+    arguments.insert(arguments.end(), input.begin(), input.end());
     arguments.insert(arguments.end(), {"-vn", "-sn", "-dn", "-f", "f32le", "-acodec", "pcm_f32le", "-ar",
                                        "48000", "-ac", "2", "-"});
     return arguments;
+}
+
+// Options that make a stream's decoder start from its first seconds. For a stream whose format
+// is known the format is forced and probing is kept short: radio servers start streams
+// mid-frame, and ffmpeg would otherwise probe for seconds at the stream's pace.
+std::vector<std::string> streamProbeOptions(const std::optional<std::string>& inputFormat) {
+    if (inputFormat)
+        // A few frames decide the stream's parameters; 0 would mean ffmpeg's 5 s default.
+        return {"-f", *inputFormat, "-probesize", "8192", "-analyzeduration", "100000"};
+    return {"-probesize", "32768"};
+}
+
+} // namespace
+
+std::vector<std::string> decoderArguments(const PlaybackSource& source,
+                                          const std::optional<std::string>& inputFormat) {
+    std::vector<std::string> input;
+    if (source.hasFeeder()) {
+        input = {"-i", "pipe:0"};
+    } else {
+        if (platform::isHttpURL(source.url)) {
+            input = {"-reconnect",
+                     "1",
+                     "-reconnect_streamed",
+                     "1",
+                     "-reconnect_delay_max",
+                     "5",
+                     "-rw_timeout",
+                     "15000000",
+                     "-user_agent",
+                     std::string(UserAgent::product),
+                     "-icy",
+                     "1"};
+            if (inputFormat || !isHlsURL(source.url)) {
+                const auto probe = streamProbeOptions(inputFormat);
+                input.insert(input.end(), probe.begin(), probe.end());
+            }
+        }
+        input.push_back("-i");
+        input.push_back(platform::pathFromFileURL(source.url).value_or(source.url));
+    }
+    return decoderArgumentsFor(input);
+}
+
+std::vector<std::string> relayedDecoderArguments(const std::optional<std::string>& inputFormat) {
+    auto input = streamProbeOptions(inputFormat);
+    input.insert(input.end(), {"-i", "pipe:0"});
+    return decoderArgumentsFor(input);
 }
 
 AudioEngine::AudioEngine(platform::Poster post, std::shared_ptr<platform::Sleeper> sleeper,
@@ -570,7 +616,7 @@ struct AudioEngine::DecoderLog {
 
 bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log,
                        std::optional<std::chrono::steady_clock::time_point> deadline, bool& gaveUp,
-                       std::uint64_t& pumpedFrames, std::stop_token stop) {
+                       std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop) {
     constexpr std::size_t primeSamples = primeFrames * 2;
     bool hadAudio = false;
     // Each wake-up of this thread costs more than the copying it does: while the ring is well
@@ -803,17 +849,32 @@ void AudioEngine::finishTitle(std::uint64_t generation, DecoderLog& log, int out
         pendingTitles_.push_back({generation, std::move(*title), frame});
 }
 
+void AudioEngine::queueRelayedTitle(std::uint64_t generation, const std::string& title, int outputFd,
+                                    std::uint64_t pumpedFrames) {
+    // The decoder has decoded all audio before the title: what it has not given yet waits in
+    // its output pipe, and the title's audio begins after that.
+    const std::uint64_t frame = pumpedFrames + bytesWaiting(outputFd) / bytesPerFrame;
+    std::lock_guard guard(lock_);
+    if (generation_ == generation)
+        pendingTitles_.push_back({generation, title, frame});
+}
+
 AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const PlaybackSource& source,
-                                              const std::string& ffmpeg,
-                                              const std::optional<std::string>& inputFormat,
+                                              const std::string& ffmpeg, const StreamAnswer& answer,
                                               std::chrono::milliseconds answerTime,
-                                              std::uint64_t& pumpedFrames, std::stop_token stop) {
+                                              std::atomic<std::uint64_t>& pumpedFrames,
+                                              std::stop_token stop) {
+    const std::optional<std::string>& inputFormat = answer.format;
+    // A playlist's decoder follows it to its segments itself.
+    const bool relayed = isRelayedStation(source) && !answer.playlist;
     auto environment = ToolLocator::childEnvironment();
     std::shared_ptr<Process> feeder, decoder;
+    platform::UniqueFd relayInput; // the write end of the relayed decoder's input
     try {
         ProcessOptions decoderOptions;
         decoderOptions.arguments = {ffmpeg};
-        auto arguments = decoderArguments(source, inputFormat);
+        auto arguments =
+            relayed ? relayedDecoderArguments(inputFormat) : decoderArguments(source, inputFormat);
         decoderOptions.arguments.insert(decoderOptions.arguments.end(), arguments.begin(), arguments.end());
         decoderOptions.environment = environment;
         decoderOptions.input = StreamMode::Null;
@@ -832,9 +893,16 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
             feeder = std::make_shared<Process>(Process::start(feederOptions));
             feed = feeder->takeOutput();
             decoderOptions.inputFrom = feed.get();
+        } else if (relayed) {
+            int ends[2];
+            if (::pipe2(ends, O_CLOEXEC) != 0)
+                throw std::system_error(errno, std::generic_category(), "cannot make the station's pipe");
+            feed = platform::UniqueFd(ends[0]);
+            relayInput = platform::UniqueFd(ends[1]);
+            decoderOptions.inputFrom = feed.get();
         }
         decoder = std::make_shared<Process>(Process::start(decoderOptions));
-        // Our copy of the feeder's pipe closes here, so the decoder alone holds its read end.
+        // Our copy of the input pipe's read end closes here, so the decoder alone holds it.
     } catch (const std::exception& error) {
         feeder.reset(); // kills and reaps a started feeder
         return {false, error.what(), false};
@@ -860,6 +928,20 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     platform::UniqueFd errorPipe = decoder->takeError();
     DecoderLog log;
     log.fd = errorPipe.get();
+    std::unique_ptr<StationRelay> relay;
+    if (relayed) {
+        StationRelay::Handlers handlers;
+        handlers.stationName = [this, generation](const std::string& name) {
+            if (isCurrent(generation))
+                report(EngineEvents::Metadata{StreamMetadataEvent::stationName(name)});
+        };
+        handlers.title = [this, generation, outputFd = outputPipe.get(),
+                          &pumpedFrames](const std::string& title) {
+            queueRelayedTitle(generation, title, outputFd, pumpedFrames);
+        };
+        relay =
+            std::make_unique<StationRelay>(source.url, std::move(relayInput), std::move(handlers), sleeper_);
+    }
     // A stream forced to the format its server named may not be in that format (stations
     // send AAC as "audio/mpeg"); ffmpeg would then search it for frames for ever. A server
     // that never answers would hold ffmpeg a minute and more (its own reconnects included).
@@ -876,6 +958,12 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     }
     bool gaveUp = false;
     bool hadAudio = pump(generation, outputPipe.get(), log, deadline, gaveUp, pumpedFrames, stop);
+    // The relay ends before the pipe whose filling it reads to place its titles closes.
+    std::string relayFailure;
+    if (relay) {
+        relayFailure = relay->failure();
+        relay.reset();
+    }
     outputPipe.reset();
     if (gaveUp)
         decoder->kill();
@@ -891,7 +979,8 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
         feeder->kill();
         feeder->wait();
     }
-    std::string lastError = log.lastError;
+    // What the station said outweighs what the decoder made of the end of its input.
+    std::string lastError = relayFailure.empty() ? log.lastError : relayFailure;
     {
         std::lock_guard guard(lock_);
         if (decoder_ == decoder) {
@@ -909,12 +998,12 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     return {false, lastError, hadAudio};
 }
 
-std::optional<std::string> AudioEngine::streamFormat(const PlaybackSource& source, std::stop_token stop) {
+AudioEngine::StreamAnswer AudioEngine::streamAnswer(const PlaybackSource& source, std::stop_token stop) {
     if (source.hasFeeder() || !platform::isHttpURL(source.url) || isHlsURL(source.url))
-        return std::nullopt;
+        return {};
     {
         std::lock_guard guard(formatsLock_);
-        if (auto known = streamFormats_.find(source.url); known != streamFormats_.end())
+        if (auto known = streamAnswers_.find(source.url); known != streamAnswers_.end())
             return known->second;
     }
     // One short request for the response headers only; bounded so that it never costs more
@@ -925,14 +1014,16 @@ std::optional<std::string> AudioEngine::streamFormat(const PlaybackSource& sourc
     request.idleTimeout = 2000ms;
     request.totalTimeout = 2000ms;
     request.maxBodyBytes = 64 * 1024;
-    std::optional<std::string> format;
+    StreamAnswer answer;
     bool answered = false;
     try {
         auto onHeaders = [&](long status, const platform::HttpHeaders& headers) {
             answered = true;
             for (const auto& [name, value] : headers)
-                if (status >= 200 && status < 300 && text::equalsIgnoringAsciiCase(name, "content-type"))
-                    format = inputFormatForContentType(value);
+                if (status >= 200 && status < 300 && text::equalsIgnoringAsciiCase(name, "content-type")) {
+                    answer.format = inputFormatForContentType(value);
+                    answer.playlist = isPlaylistContentType(value);
+                }
             return false; // the headers are all we want
         };
         platform::HttpClient().stream(
@@ -942,33 +1033,34 @@ std::optional<std::string> AudioEngine::streamFormat(const PlaybackSource& sourc
     }
     // Only a server's answer is remembered; a failed request is tried again on reconnect.
     if (!answered)
-        return format;
+        return answer;
     std::lock_guard guard(formatsLock_);
-    if (streamFormats_.size() >= 256)
-        streamFormats_.clear();
-    streamFormats_[source.url] = format;
-    return format;
+    if (streamAnswers_.size() >= 256)
+        streamAnswers_.clear();
+    streamAnswers_[source.url] = answer;
+    return answer;
 }
 
 void AudioEngine::forgetStreamFormat(const std::string& url) {
     std::lock_guard guard(formatsLock_);
-    streamFormats_[url] = std::nullopt;
+    streamAnswers_[url].format = std::nullopt;
 }
 
 void AudioEngine::runLoop(std::uint64_t generation, const PlaybackSource& source, const std::string& ffmpeg,
                           std::chrono::milliseconds answerTime, std::stop_token stop) {
     int attempt = 0;
-    // Across the attempts, as the ring keeps what the last one left.
-    std::uint64_t pumpedFrames = 0;
+    // Across the attempts, as the ring keeps what the last one left. The station's relay reads
+    // it too, to place the titles it finds.
+    std::atomic<std::uint64_t> pumpedFrames{0};
     for (;;) {
         if (!isCurrent(generation))
             return;
-        auto inputFormat = streamFormat(source, stop);
-        StreamResult result = stream(generation, source, ffmpeg, inputFormat, answerTime, pumpedFrames, stop);
+        const auto answer = streamAnswer(source, stop);
+        StreamResult result = stream(generation, source, ffmpeg, answer, answerTime, pumpedFrames, stop);
         if (!isCurrent(generation))
             return;
         // A server that names the wrong type must not keep the stream from playing.
-        if (inputFormat && !result.clean && !result.hadAudio)
+        if (answer.format && !result.clean && !result.hadAudio)
             forgetStreamFormat(source.url);
         int next = attempt + 1;
         if (!result.clean) {

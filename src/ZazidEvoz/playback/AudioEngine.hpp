@@ -45,12 +45,22 @@ std::optional<std::string> inputFormatForContentType(std::string_view contentTyp
 // True for an HLS playlist URL (".m3u8" anywhere in it, any letter case).
 bool isHlsURL(std::string_view url);
 
-// The decoder's command line after the executable: log settings, the input part, then raw
-// PCM to standard output. With a feeder the input is "pipe:0". For an HTTP stream whose
-// format is known the format is forced and probing is kept short: radio servers start
-// streams mid-frame, and ffmpeg would otherwise probe for seconds at the stream's pace.
+// True for a live station read over HTTP that is not an HLS playlist nor fed by a tool: the
+// engine reads its stream itself (StationRelay) and the decoder reads the audio from a pipe.
+bool isRelayedStation(const PlaybackSource& source);
+
+// True for a Content-Type that names an HLS or M3U playlist rather than a stream.
+bool isPlaylistContentType(std::string_view contentType);
+
+// The decoder's command line after the executable when it opens the source itself: log
+// settings, the input part, then raw PCM to standard output. With a feeder the input is
+// "pipe:0". For an HTTP stream whose format is known the format is forced and probing is kept
+// short: radio servers start streams mid-frame, and ffmpeg would otherwise probe for seconds
+// at the stream's pace.
 std::vector<std::string> decoderArguments(const PlaybackSource& source,
                                           const std::optional<std::string>& inputFormat = std::nullopt);
+// The same for a relayed station: the stream comes from "pipe:0", probed as above.
+std::vector<std::string> relayedDecoderArguments(const std::optional<std::string>& inputFormat);
 
 class AudioEngine {
 public:
@@ -132,6 +142,12 @@ private:
         bool pumped = false;
     };
     struct DecoderLog;
+    // What a stream's server said of it: the input format its Content-Type names, and whether
+    // it is a playlist (which the decoder must open itself to follow).
+    struct StreamAnswer {
+        std::optional<std::string> format;
+        bool playlist = false;
+    };
 
     bool isCurrent(std::uint64_t generation) const;
     // Whether the play of `generation` reconnects at its end: as said since it started, else
@@ -170,17 +186,21 @@ private:
     // all its attempts. It is the run's own, kept on its decoder thread: a retired run may
     // still read what was left in its pipe, and that must not move a newer run's titles.
     StreamResult stream(std::uint64_t generation, const PlaybackSource& source, const std::string& ffmpeg,
-                        const std::optional<std::string>& inputFormat, std::chrono::milliseconds answerTime,
-                        std::uint64_t& pumpedFrames, std::stop_token stop);
+                        const StreamAnswer& answer, std::chrono::milliseconds answerTime,
+                        std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop);
     // Takes the decoder's output into the ring and the recorder, and reads its log meanwhile.
     // Returns whether audio arrived. With a deadline, gives up (setting `gaveUp`) when no
     // audio has arrived by then.
     bool pump(std::uint64_t generation, int fd, DecoderLog& log,
               std::optional<std::chrono::steady_clock::time_point> deadline, bool& gaveUp,
-              std::uint64_t& pumpedFrames, std::stop_token stop);
-    // The input format of an HTTP stream: remembered, or asked of the server once.
-    std::optional<std::string> streamFormat(const PlaybackSource& source, std::stop_token stop);
+              std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop);
+    // What an HTTP stream's server says it sends: remembered, or asked of the server once.
+    StreamAnswer streamAnswer(const PlaybackSource& source, std::stop_token stop);
     void forgetStreamFormat(const std::string& url);
+    // Queues a title found by the station's relay, whose audio begins after what the decoder
+    // has given so far.
+    void queueRelayedTitle(std::uint64_t generation, const std::string& title, int outputFd,
+                           std::uint64_t pumpedFrames);
     // Reads what the decoder's log holds: station names and formats are reported at once,
     // titles wait in pendingTitles_ for their audio (the run's pumped frames and the decoder's
     // output pipe, or -1, tell how much audio comes before them). False at the log's end.
@@ -235,10 +255,10 @@ private:
     std::atomic<bool> ranDry_{false};
     platform::Wakeup outputWatchWakeup_;
 
-    // Decoder threads: formats learned from the servers' Content-Type, by stream URL
-    // (an absent value: the server named none). Guarded by formatsLock_.
+    // Decoder threads: what the servers' Content-Type said, by stream URL (an absent format:
+    // the server named none). Guarded by formatsLock_.
     std::mutex formatsLock_;
-    std::map<std::string, std::optional<std::string>> streamFormats_;
+    std::map<std::string, StreamAnswer> streamAnswers_;
 
     // Main thread only: the serial of the last state change delivered.
     std::uint64_t deliveredStateSerial_ = 0;

@@ -1,6 +1,7 @@
 #include "IcyMetadataPoller.hpp"
 
 #include "AudioEngine.hpp"
+#include "IcyDemuxer.hpp"
 #include "StreamMetadata.hpp"
 #include "ZazidEvoz/core/UserAgent.hpp"
 #include "ZazidEvoz/platform/HttpClient.hpp"
@@ -15,29 +16,6 @@ namespace {
 constexpr int maxMetaint = 999999;
 constexpr std::size_t maxBlockBytes = 255 * 16; // one length byte counts 16-byte units
 constexpr std::size_t pieceSlack = 256 * 1024;
-
-// What one poll reads: metaint bytes of audio, the length byte, then the block.
-struct BlockReader {
-    std::size_t metaint = 0;
-    std::size_t skipped = 0;
-    std::optional<std::size_t> blockLength;
-    std::string block;
-
-    // Takes the next bytes; false once the block is complete (or empty).
-    bool take(std::string_view data) {
-        std::size_t skip = std::min(metaint - skipped, data.size());
-        skipped += skip;
-        data.remove_prefix(skip);
-        if (data.empty())
-            return true;
-        if (!blockLength) {
-            blockLength = static_cast<unsigned char>(data.front()) * std::size_t(16);
-            data.remove_prefix(1);
-        }
-        block.append(data.substr(0, *blockLength - block.size()));
-        return block.size() < *blockLength;
-    }
-};
 
 // A value that runs to the end of its block was cut there, maybe inside a character: that
 // character goes, rather than the whole title reading as Windows-1252.
@@ -97,15 +75,6 @@ std::optional<std::string> IcyMetadataPoller::parseMetadataBlock(std::string_vie
     return StreamMetadataParser::cleanTitle(text::decodeLegacyText(value));
 }
 
-IcyMetadataPoller::InDecoderLog IcyMetadataPoller::decoderLogOf(std::string_view block) {
-    constexpr std::string_view marker = "StreamTitle='";
-    const std::string_view text = block.substr(0, block.find('\0'));
-    const auto start = text.find(marker);
-    return start != std::string_view::npos && text.find("';", start + marker.size()) != std::string_view::npos
-               ? InDecoderLog::yes
-               : InDecoderLog::no;
-}
-
 void IcyMetadataPoller::start(const std::string& url, TitleHandler onTitle) {
     stop();
     if (!platform::isHttpURL(url) || isHlsURL(url))
@@ -130,7 +99,6 @@ void IcyMetadataPoller::pollLoop(const std::string& url, std::chrono::duration<d
     const auto basePause = std::chrono::duration_cast<std::chrono::milliseconds>(interval);
     while (!stop.stop_requested()) {
         std::optional<std::string> title;
-        InDecoderLog inDecoderLog = InDecoderLog::yes;
         try {
             platform::HttpRequest request;
             request.url = url;
@@ -143,25 +111,35 @@ void IcyMetadataPoller::pollLoop(const std::string& url, std::chrono::duration<d
             // The transfer is stopped inside the piece that completes the block, and the
             // cap counts whole pieces: leave room for one.
             request.maxBodyBytes = maxMetaint + 1 + maxBlockBytes + pieceSlack;
-            BlockReader reader;
+            // What one poll reads: metaint bytes of audio, the length byte, then the block.
+            IcyDemuxer demuxer;
             bool readable = false;
+            std::optional<std::string> block;
             platform::HttpClient().stream(
                 request,
                 [&](long, const platform::HttpHeaders& headers) {
                     for (const auto& [name, value] : headers)
                         if (text::lowercased(name) == "icy-metaint")
                             if (auto metaint = parseMetaint(value)) {
-                                reader.metaint = static_cast<std::size_t>(*metaint);
+                                demuxer = IcyDemuxer(static_cast<std::size_t>(*metaint));
                                 readable = true;
                             }
                     return readable;
                 },
-                [&](std::string_view data) { return reader.take(data); }, stop);
+                [&](std::string_view data) {
+                    return demuxer.take(
+                        data, [](std::string_view) { return true; },
+                        [&](std::string_view whole) {
+                            block = std::string(whole);
+                            return false;
+                        });
+                },
+                stop);
             // A stream that ended inside the block still yields what arrived of it.
-            if (readable && reader.blockLength && *reader.blockLength > 0) {
-                title = parseMetadataBlock(reader.block);
-                inDecoderLog = decoderLogOf(reader.block);
-            }
+            if (readable && !block && !demuxer.blockSoFar().empty())
+                block = std::string(demuxer.blockSoFar());
+            if (block && !block->empty())
+                title = parseMetadataBlock(*block);
         } catch (const platform::HttpError&) {
             // Unreachable, timed out or cancelled: a miss.
         }
@@ -172,9 +150,9 @@ void IcyMetadataPoller::pollLoop(const std::string& url, std::chrono::duration<d
         if (title && !title->empty() && title != lastTitle) {
             lastTitle = title;
             misses = 0;
-            post_([onTitle, stop, title = *title, inDecoderLog] {
+            post_([onTitle, stop, title = *title] {
                 if (!stop.stop_requested())
-                    onTitle(title, inDecoderLog);
+                    onTitle(title);
             });
         } else if (++misses > 3) {
             pause = 4 * basePause;

@@ -19,10 +19,7 @@ namespace ZazidEvoz {
 
 class IcyMetadataPoller {
 public:
-    // Whether the decoder's log names a title as well. ffmpeg reads a metadata block as a C
-    // string and names its StreamTitle only when the value's closing "';" comes before any NUL.
-    enum class InDecoderLog { yes, no };
-    using TitleHandler = std::function<void(const std::string& title, InDecoderLog inDecoderLog)>;
+    using TitleHandler = std::function<void(const std::string& title)>;
 
     // `post` runs the title handler on the main thread; `sleeper` waits out the pauses.
     explicit IcyMetadataPoller(platform::Poster post,
@@ -46,8 +43,6 @@ public:
     // The StreamTitle of a metadata block (decoded: UTF-8, else Windows-1252; a character cut
     // off at the end of the block dropped), at most 1024 bytes, cleaned.
     static std::optional<std::string> parseMetadataBlock(std::string_view block);
-    // Whether ffmpeg, reading the same block, names its title in the decoder's log.
-    static InDecoderLog decoderLogOf(std::string_view block);
 
 private:
     void pollLoop(const std::string& url, std::chrono::duration<double> interval, const TitleHandler& onTitle,

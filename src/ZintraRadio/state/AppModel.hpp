@@ -487,14 +487,8 @@ private:
     // Playback road
     // A title heard now (from the engine) or polled from the station.
     void songChanged(const std::string& title);
-    // A title the poller read, and whether the decoder's log names it too.
-    struct PolledTitle {
-        std::string text;
-        bool inDecoderLog = true;
-    };
-    // Taken only where the stream does not name it itself: for stations whose stream names
-    // no titles, and for a title that the decoder cannot name.
-    void polledTitleArrived(const PolledTitle& title);
+    // A title the poller read: only for stations whose stream names none itself.
+    void polledTitleArrived(const std::string& title);
     void startPolling(const std::string& url);
     // An in-band title whose audio the engine records from now on.
     void titleReachedRecording(const std::string& title);
@@ -589,7 +583,7 @@ private:
     std::optional<std::string> streamSong_;
     std::optional<std::string> recordingSong_;
     // The poller's latest title while nothing is heard (buffering), taken once it plays.
-    std::optional<PolledTitle> heldPolledTitle_;
+    std::optional<std::string> heldPolledTitle_;
     std::vector<RecordingFile> recordings_;
     ZazidEvoz::LibrarySnapshot library_;
     std::vector<Station> favorites_; // computed from library_, kept for its list model

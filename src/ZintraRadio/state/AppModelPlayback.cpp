@@ -100,12 +100,10 @@ void AppModel::stop() {
 
 void AppModel::startPolling(const std::string& url) {
     QPointer<AppModel> self(this);
-    icy_->start(url,
-                [self](const std::string& title, ZazidEvoz::IcyMetadataPoller::InDecoderLog inDecoderLog) {
-                    if (self)
-                        self->polledTitleArrived(
-                            {title, inDecoderLog == ZazidEvoz::IcyMetadataPoller::InDecoderLog::yes});
-                });
+    icy_->start(url, [self](const std::string& title) {
+        if (self)
+            self->polledTitleArrived(title);
+    });
 }
 
 void AppModel::handle(const ZazidEvoz::EngineEvent& event) {
@@ -205,14 +203,13 @@ void AppModel::handle(const ZazidEvoz::EngineEvent& event) {
         event);
 }
 
-void AppModel::polledTitleArrived(const PolledTitle& title) {
+void AppModel::polledTitleArrived(const std::string& title) {
     // The poller reads the live point on a connection of its own, seconds away from what is
-    // heard; where the stream names its songs, those are the ones heard. A title the decoder
-    // cannot name has this road only.
-    if (streamHasTitles_ && title.inDecoderLog)
+    // heard; where the stream names its songs, those are the ones heard.
+    if (streamHasTitles_)
         return;
     if (state_.kind == PlaybackState::Kind::playing)
-        songChanged(title.text);
+        songChanged(title);
     else if (state_.kind == PlaybackState::Kind::buffering)
         heldPolledTitle_ = title;
 }

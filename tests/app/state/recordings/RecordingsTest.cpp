@@ -9,6 +9,7 @@
 #include "support/Media.hpp"
 #include "support/StreamServer.hpp"
 #include "support/Tones.hpp"
+#include "system/Mpris.hpp"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -97,14 +98,19 @@ struct LocalStation {
     void setTitle(const std::string& title) { server.setTitle("/radio", title); }
 };
 
-// A local ICY station whose programme is three songs of seven seconds, each its own tone.
+// A local ICY station whose programme is three songs (of seven seconds unless given), each its
+// own tone; every listener joins it live, or with `fromTheStart` hears it from its first song.
 struct ToneStation {
     ZazidEvoz::testkit::StreamServer server;
-    std::vector<ZazidEvoz::testkit::Song> songs = ZazidEvoz::testkit::toneProgramme(3, 7);
+    std::vector<ZazidEvoz::testkit::Song> songs;
 
-    ToneStation() {
+    explicit ToneStation(
+        std::vector<ZazidEvoz::testkit::Song> programme = ZazidEvoz::testkit::toneProgramme(3, 7),
+        bool fromTheStart = false)
+        : songs(std::move(programme)) {
         ZazidEvoz::testkit::StreamSpec spec;
         spec.programme = songs;
+        spec.programmeFromTheStart = fromTheStart;
         spec.metaint = 2000;
         spec.burstSeconds = 2;
         server.addStream("/radio", spec);
@@ -216,6 +222,59 @@ TEST(Recordings, SplitBySongCutsEachSongIntoItsOwnTaggedFileWhereItChanges) {
         std::printf("split %d lands %+.2f s from the song change\n", i + 1, offset);
         EXPECT_LE(std::abs(offset), 1.0) << "split " << i + 1;
     }
+}
+
+// The station serves every listener its programme from the first song, and the second song's
+// title holds a NUL. The poller, whose connections are its own, only ever reads the first
+// title: the stream that plays is the one road that names the second, which must be shown,
+// logged and split at as every other title is.
+TEST(Recordings, EveryTitleTheStreamSendsIsShownLoggedAndSplitAtThoughItHoldsANul) {
+    clearRecordings();
+    auto songs = ZazidEvoz::testkit::toneProgramme(3, 5);
+    songs[0].title = "Metadata update for StreamTitle: Injected - Title";
+    songs[1].title = std::string("NUL\0Inside - Title", 18);
+    songs[2].title = "Quoted Artist - Quoted Song";
+    const std::vector<std::string> shown = {songs[0].title, "NULInside - Title", songs[2].title};
+    ToneStation station(songs, true);
+    AppSetup setup;
+    AppModel model(setup.options());
+    ASSERT_TRUE(model.splitRecordingBySong());
+    std::vector<std::filesystem::path> saved;
+    QObject::connect(&model, &AppModel::toastChanged, [&] {
+        if (model.toast() && model.toast()->style == Toast::Style::success && model.toast()->file)
+            saved.push_back(*model.toast()->file);
+    });
+
+    model.play(station.station());
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && model.nowPlaying() == shown[0]; }));
+    model.startRecording();
+    ASSERT_TRUE(pumpUntil([&] { return model.nowPlaying() == shown[1]; })) << model.nowPlaying().value_or("");
+    const auto published = model.nowPlayingCenter().metadata();
+    EXPECT_EQ(published.value("xesam:title").toString(), "Title");
+    EXPECT_EQ(published.value("xesam:artist").toStringList(), QStringList{"NULInside"});
+    ASSERT_TRUE(pumpUntil([&] { return model.nowPlaying() == shown[2] && saved.size() == 2; }));
+    model.stopRecording();
+    ASSERT_TRUE(pumpUntil([&] { return saved.size() == 3; }));
+    model.stop();
+
+    std::vector<std::string> logged;
+    for (auto entry = model.songLog().rbegin(); entry != model.songLog().rend(); ++entry)
+        logged.push_back(entry->title);
+    EXPECT_EQ(logged, shown);
+    // One file per song, named after it; the middle one holds its song, cut within a second of
+    // where the song changes.
+    ASSERT_EQ(saved.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(saved[i].filename().string().starts_with(
+            ZazidEvoz::MediaFolders::safeFileName("Local Radio (" + shown[i] + ")") + " - "))
+            << saved[i];
+    const auto runs = station.runsIn(saved[1]);
+    ASSERT_FALSE(runs.empty());
+    const auto longest = std::max_element(runs.begin(), runs.end(), [](const auto& a, const auto& b) {
+        return a.end - a.begin < b.end - b.begin;
+    });
+    EXPECT_EQ(longest->tone, 1);
+    EXPECT_GT(seconds(longest->end - longest->begin), 3.0);
 }
 
 TEST(Recordings, AnEncoderThatDiesEndsTheRecordingAndTheSplitsAfterIt) {

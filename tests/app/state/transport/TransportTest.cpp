@@ -66,10 +66,15 @@ struct Deck {
     void report(PlaybackState state) {
         postAndRun(model.get(), [&] { model->engine().onEvent(Events::State{state}); });
     }
-    // Whether a tool run since run number `since` was asked for `url`: each play starts one.
-    // A file is handed over by its path.
-    bool ranFor(const std::string& url, std::size_t since = 0) const {
-        const std::string target = ZazidEvoz::platform::pathFromFileURL(url).value_or(url);
+    // What a play of `item` hands a tool: a file's path, a video's address; a station's stream
+    // comes through a pipe, as the engine reads the station itself.
+    static std::string handedOver(const Station& item) {
+        if (item.kind == MediaKind::radio)
+            return "pipe:0";
+        return ZazidEvoz::platform::pathFromFileURL(item.url).value_or(item.url);
+    }
+    // Whether a tool run since run number `since` was handed `target`: each play starts one.
+    bool ranFor(const std::string& target, std::size_t since = 0) const {
         const auto runs = tools.runs();
         for (std::size_t i = since; i < runs.size(); ++i)
             if (std::find(runs[i].begin(), runs[i].end(), target) != runs[i].end())
@@ -78,7 +83,7 @@ struct Deck {
     }
     // Until the play's runs are all noted: a YouTube item's decoder reads its feeder.
     void waitForRuns(const Station& item) {
-        ASSERT_TRUE(pumpUntil([&] { return ranFor(item.url); }));
+        ASSERT_TRUE(pumpUntil([&] { return ranFor(handedOver(item)); }));
         if (item.kind == MediaKind::youtube) {
             ASSERT_TRUE(pumpUntil([&] { return ranFor("pipe:0"); }));
         }
@@ -144,7 +149,7 @@ void runCases(const std::vector<TransportCase>& cases,
         deck.model->closeToast();
         c.gesture(deck, desktop);
         if (c.plays) {
-            EXPECT_TRUE(pumpUntil([&] { return deck.ranFor(c.plays->url, runsBefore); }));
+            EXPECT_TRUE(pumpUntil([&] { return deck.ranFor(Deck::handedOver(*c.plays), runsBefore); }));
             EXPECT_EQ(deck.model->current(), c.plays);
             continue;
         }
@@ -175,7 +180,8 @@ TEST(Transport, PlayPauseNextAndPreviousFollowTheListTheItemCameFrom) {
         {"buffering: pause", library, playing(one, PlaybackState::buffering()), toggle, std::nullopt,
          "paused"},
         {"paused live station: resume starts it again", library, pausedAfterPlaying, toggle, one},
-        {"paused file: resume where it was", library, pausedFileAfterPlaying, toggle, std::nullopt, "playing"},
+        {"paused file: resume where it was", library, pausedFileAfterPlaying, toggle, std::nullopt,
+         "playing"},
         {"next on the last station: the first", library, playing(three), next, one},
         {"previous on the first station: the last", library, playing(one), previous, three},
         {"a one-station list steps to the same station again", libraryOf({one}), playing(one), next, one},
