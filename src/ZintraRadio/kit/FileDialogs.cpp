@@ -119,6 +119,88 @@ private:
     QObject& fallback_;
 };
 
+// Qt's fallback folder dialog turns Open off while its path field is open, and the field does
+// not always close on Return: entering a folder that holds subfolders, the dialog gives the focus
+// to a row of the list it still shows, which closes the field, and the Return then opens it
+// again. Open did nothing after a folder was typed. This closes the field after each Return,
+// keeps Open on while the field is open, and has a press on Open take the path typed first, as
+// Return does.
+class TypedPath : public QObject {
+    Q_OBJECT
+
+public:
+    TypedPath(QObject& fallback, QQuickItem& field, QQuickItem& open)
+        : QObject(&fallback), fallback_(fallback), field_(field), open_(open) {
+        setObjectName(QStringLiteral("typedPath"));
+        open_.installEventFilter(this);
+    }
+
+public Q_SLOTS:
+    // After the dialog's own handling of Return. The field closes as it loses the focus.
+    void entered() {
+        if (field_.isVisible())
+            field_.setFocus(false);
+    }
+    void keepOpenOn() {
+        if (!open_.isEnabled() && field_.isVisible() &&
+            !fallback_.property("selectedFolder").toUrl().isEmpty())
+            open_.setEnabled(true);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Before the press takes the focus from the field, which drops what was typed.
+        if (watched == &open_ && event->type() == QEvent::MouseButtonPress && field_.isVisible())
+            QMetaObject::invokeMethod(&field_, "accepted");
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QObject& fallback_;
+    QQuickItem& field_;
+    QQuickItem& open_;
+};
+
+void follow(QObject& sender, const char* signal, QObject& receiver, const char* slot) {
+    const int from = sender.metaObject()->indexOfSignal(signal);
+    const int to = receiver.metaObject()->indexOfSlot(slot);
+    if (from >= 0 && to >= 0)
+        QObject::connect(&sender, sender.metaObject()->method(from), &receiver,
+                         receiver.metaObject()->method(to));
+}
+
+QQuickItem* firstOfClass(QQuickItem& root, const char* className) {
+    for (QQuickItem* child : root.childItems()) {
+        if (child->inherits(className))
+            return child;
+        if (QQuickItem* found = firstOfClass(*child, className))
+            return found;
+    }
+    return nullptr;
+}
+
+// The path field and the Open button of a folder fallback get a TypedPath, once.
+void mendTypedPaths(QObject& fallback) {
+    if (fallback.findChild<TypedPath*>(QStringLiteral("typedPath"), Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    auto* header = fallback.property("header").value<QQuickItem*>();
+    auto* footer = fallback.property("footer").value<QQuickItem*>();
+    QQuickItem* bar = header != nullptr ? firstOfClass(*header, "QQuickFolderBreadcrumbBar") : nullptr;
+    auto* field = bar != nullptr ? bar->property("textField").value<QQuickItem*>() : nullptr;
+    QQmlContext* context = footer != nullptr ? qmlContext(footer) : nullptr;
+    if (field == nullptr || context == nullptr)
+        return;
+    // Every style's fallback imports the templates as T.
+    QQmlExpression lookup(context, footer, QStringLiteral("standardButton(T.Dialog.Open)"));
+    auto* open = lookup.evaluate().value<QQuickItem*>();
+    if (lookup.hasError() || open == nullptr)
+        return;
+    auto* typed = new TypedPath(fallback, *field, *open);
+    follow(*field, "accepted()", *typed, "entered()");
+    follow(*open, "enabledChanged()", *typed, "keepOpenOn()");
+    typed->keepOpenOn();
+}
+
 // Each folder fallback chooses the folder it shows: now, and after each folder it enters.
 void chooseFoldersShown() {
     for (QObject* fallback : fallbacks()) {
@@ -128,13 +210,11 @@ void chooseFoldersShown() {
                                                                Qt::FindDirectChildrenOnly);
         if (choice == nullptr) {
             choice = new FolderShownChoice(*fallback);
-            const int entered = fallback->metaObject()->indexOfSignal("currentFolderChanged(QUrl)");
             // Qt picks its row before it announces the folder: the choice comes after it.
-            if (entered >= 0)
-                QObject::connect(fallback, fallback->metaObject()->method(entered), choice,
-                                 choice->metaObject()->method(choice->metaObject()->indexOfSlot("choose()")));
+            follow(*fallback, "currentFolderChanged(QUrl)", *choice, "choose()");
         }
         choice->choose();
+        mendTypedPaths(*fallback);
     }
 }
 

@@ -7,7 +7,9 @@
 // parts (the path bar, the selected row) unreadable: it gets a light palette of its own
 // (Theme.dialogPalette). Left alone, it opens in the program's working folder; and the folder
 // fallback would choose the first subfolder of the folder the user went into, which it
-// highlights by itself: it chooses the folder shown until the user picks a row.
+// highlights by itself: it chooses the folder shown until the user picks a row. Its path field
+// turns Open off while it is open, and may stay open after Return: Open is kept on, takes the
+// path typed, and the field closes on Return.
 #pragma once
 
 #include <QJSValue>

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLibraryInfo>
 #include <QQmlComponent>
+#include <QSignalSpy>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -255,27 +256,18 @@ protected:
         const QString before = folderShown();
         doubleClick(dialogRow(name), {-1, -1}, [] { return true; });
         ASSERT_TRUE(pumpUntil([&] { return folderShown() != before; })) << "into " << name.toStdString();
-        ASSERT_TRUE(pumpUntil([&] {
+        ASSERT_TRUE(waitForRows()) << "the rows of " << name.toStdString();
+    }
+    // Waits until the dialog's list shows rows of the folder the dialog shows.
+    bool waitForRows() {
+        return pumpUntil([&] {
             QQuickItem* popup = dialogPopup();
             return popup && QmlKit::firstBelow(popup, [&](const QQuickItem& item) {
                                 const QFileInfo row(item.property("file").toUrl().toLocalFile());
                                 return item.objectName().startsWith(QLatin1String("folderDialogDelegate")) &&
                                        isOnScreen(item) && row.absolutePath() == folderShown();
                             }) != nullptr;
-        })) << "the rows of "
-            << name.toStdString();
-    }
-    // Qt 6.4 leaves the path field open after a folder was typed into it, and Open stays off
-    // until it closes: the user leaves it with Escape.
-    void closePathField() {
-        QQuickItem* bar = dialogPathBar();
-        ASSERT_NE(bar, nullptr);
-        auto* pathField = bar->property("textField").value<QQuickItem*>();
-        if (pathField->isVisible()) {
-            click(pathField);
-            QTest::keyClick(&window(), Qt::Key_Escape);
-            ASSERT_TRUE(pumpUntil([&] { return !pathField->isVisible(); }));
-        }
+        });
     }
 
     void openStationsMenu(const std::string& entry) {
@@ -494,7 +486,6 @@ TEST_F(Dialogs, AddFolderAddsTheFolderShownUnlessARowWasPickedAndCancelAddsNothi
     // Into the collection by a double click on its row in the list of its parent.
     openManageMenu("manageAddFolder");
     enterPath(parent);
-    closePathField();
     enterByDoubleClick(QStringLiteral("Collection"));
     run->grab("windowrun-add-folder-inside.png");
     EXPECT_FALSE(highlightedRow().has_value())
@@ -515,7 +506,6 @@ TEST_F(Dialogs, AddFolderAddsTheFolderShownUnlessARowWasPickedAndCancelAddsNothi
     // A row picked in the list, by a click or then by the arrow keys, is what the user chose.
     openManageMenu("manageAddFolder");
     enterPath(other);
-    closePathField();
     click(dialogRow(QStringLiteral("First")));
     ASSERT_EQ(highlightedRow(), QStringLiteral("First"));
     QTest::keyClick(&window(), Qt::Key_Down);
@@ -530,12 +520,68 @@ TEST_F(Dialogs, AddFolderAddsTheFolderShownUnlessARowWasPickedAndCancelAddsNothi
     // A folder of files alone, entered through the path field.
     openManageMenu("manageAddFolder");
     enterPath(liveSets);
-    closePathField();
     pressDialogButton(QStringLiteral("Open"));
     ASSERT_TRUE(waitForNoDialog());
     ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 3; }));
     EXPECT_EQ(music.folders().back(), liveSets);
     EXPECT_TRUE(pumpUntil([&] { return hasTrack("Live Track"); }));
+}
+
+// Add Folder adds the folder whose path the user typed, whatever state the path field was
+// left in: closed by Return, still open as the user typed, or after a second Return. Qt's
+// dialog, entering a folder that holds subfolders, gives the focus to a row of the list it still
+// shows; where that list has rows (here: the music folder's own), its field lost the focus and
+// closed, and the Return's own handling then opened it again, with Open off.
+TEST_F(Dialogs, AddFolderAddsTheFolderTypedWhateverStateThePathFieldIsIn) {
+    start();
+    auto& music = *model->music();
+    struct Case {
+        const char* folder;
+        int returns;
+    };
+    for (const auto& [name, returns] :
+         {Case{"typed-return", 1}, Case{"typed-only", 0}, Case{"typed-twice", 2}}) {
+        SCOPED_TRACE(name);
+        // A folder with an album in it, as users keep their music, beside the others typed.
+        const fs::path typed = ZazidEvoz::MediaFolders::root() / name;
+        const std::string title = std::string("Typed ") + name;
+        fs::create_directories(typed / "Album");
+        fs::copy_file(songFile({title, "Juniper", "", "Indie", ""}), typed / "Album" / (title + ".mp3"));
+        const auto foldersBefore = music.folders();
+
+        openManageMenu("manageAddFolder");
+        ASSERT_TRUE(waitForRows()) << "the list shows rows before the path is typed";
+        QSignalSpy accepted(dialogOnScreen(), SIGNAL(accepted()));
+        auto* field = dialogPathBar()->property("textField").value<QQuickItem*>();
+        ASSERT_NO_FATAL_FAILURE(typePath(typed));
+        for (int pressed = 0; pressed < returns; ++pressed) {
+            QTest::keyClick(&window(), Qt::Key_Return);
+            ASSERT_EQ(folderShown().toStdString(), typed.string()) << "Return enters the folder typed";
+            EXPECT_FALSE(field->isVisible()) << "Return closes the path field";
+        }
+        if (returns < 2) {
+            waitForLayout();
+            run->grab(returns == 0 ? "windowrun-add-folder-typing.png"
+                                   : "windowrun-add-folder-typed-return.png");
+        }
+        QQuickItem* open = labelled(dialogPopup(), QStringLiteral("Open"));
+        ASSERT_NE(open, nullptr);
+        click(open);
+        EXPECT_EQ(accepted.count(), 1)
+            << "Open did nothing: the path field is " << (field->isVisible() ? "open" : "closed")
+            << ", Open is " << (open->isEnabled() ? "on" : "off");
+        if (accepted.count() == 0) {
+            cancelDialog();
+            continue;
+        }
+        ASSERT_TRUE(waitForNoDialog());
+        ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 1; }));
+        EXPECT_EQ(music.folders().back(), typed);
+        EXPECT_TRUE(pumpUntil([&] {
+            return std::any_of(music.tracks().begin(), music.tracks().end(),
+                               [&](const auto& track) { return track.title == title; });
+        })) << "the folder's tracks are scanned";
+    }
 }
 
 // Qt's own dialogs, drawn in the window, have every text a user reads at 4.5:1 or better: the

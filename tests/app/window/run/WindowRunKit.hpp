@@ -216,6 +216,12 @@ protected:
     // Types `path` into the dialog's path field (Ctrl+L shows it) and presses Return: a file is
     // chosen and the dialog accepts; a folder becomes the dialog's folder.
     void enterPath(const fs::path& path) {
+        ASSERT_NO_FATAL_FAILURE(typePath(path));
+        QTest::keyClick(&window(), Qt::Key_Return);
+        pumpFor(30ms);
+    }
+    // Types `path` into the dialog's path field, in place of what it held.
+    void typePath(const fs::path& path) {
         QQuickItem* bar = dialogPathBar();
         ASSERT_NE(bar, nullptr) << "no file dialog on screen";
         auto* field = bar->property("textField").value<QQuickItem*>();
@@ -227,8 +233,6 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return field->isVisible() && field->hasActiveFocus(); }));
         QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
         typeText(QString::fromStdString(path.string()));
-        QTest::keyClick(&window(), Qt::Key_Return);
-        pumpFor(30ms);
     }
 
     // Clicks the dialog's button labelled `label` ("Open", "Cancel"...).
