@@ -64,6 +64,9 @@ QtObject {
     readonly property real rowCorner: 13
     readonly property real rowArtwork: 42
     readonly property real rowArtworkCorner: 10
+    // A drop-down's list scrolls beyond this height.
+    readonly property real dropDownHeight: 300
+    readonly property real scrollBarWidth: 5
 
     // The main window.
     readonly property real railExpandedWidth: 176

@@ -12,22 +12,34 @@ Item {
     id: steps
 
     property Flickable view: null
+    // A list in a pop-up, which may open over a modal sheet: there Qt 6.4 hands the wheel to
+    // no item of the pop-up, so it is taken from the window first.
+    property bool inPopup: false
 
     // Qt's own line of a wheel notch.
     readonly property real line: 24
 
     anchors.fill: view
 
+    // Moves the view by a turn: eighths of a degree, or a touchpad's pixels.
+    function turn(angleDelta, pixelDelta) {
+        const view = steps.view
+        if (!view)
+            return
+        view.contentY = KitRules.wheelScrollTarget(
+            view.contentY, angleDelta, pixelDelta, Qt.styleHints.wheelScrollLines * steps.line,
+            view.originY - view.topMargin, view.originY + view.contentHeight + view.bottomMargin - view.height)
+    }
+
     WheelHandler {
         objectName: "wheelSteps"
         target: null
-        onWheel: (event) => {
-            const view = steps.view
-            if (!view)
-                return
-            view.contentY = KitRules.wheelScrollTarget(
-                view.contentY, event.angleDelta.y, event.pixelDelta.y, Qt.styleHints.wheelScrollLines * steps.line,
-                view.originY - view.topMargin, view.originY + view.contentHeight + view.bottomMargin - view.height)
-        }
+        enabled: !steps.inPopup
+        onWheel: (event) => steps.turn(event.angleDelta.y, event.pixelDelta.y)
+    }
+    WindowWheelTap {
+        anchors.fill: parent
+        enabled: steps.inPopup
+        onTurned: (angleDelta, pixelDelta) => steps.turn(angleDelta.y, pixelDelta.y)
     }
 }

@@ -50,7 +50,7 @@ T.ComboBox {
         id: option
         required property int index
         objectName: "pickerOption" + index
-        width: picker.width
+        width: ListView.view ? ListView.view.optionWidth : picker.width
         height: 26
         highlighted: picker.highlightedIndex === index
         contentItem: Text {
@@ -71,14 +71,47 @@ T.ComboBox {
     popup: T.Popup {
         y: picker.height + 3
         width: picker.width
-        implicitHeight: Math.min(contentItem.implicitHeight + 8, 300)
+        implicitHeight: Math.min(contentItem.implicitHeight + topPadding + bottomPadding, Theme.dropDownHeight)
         padding: 4
-        contentItem: ListView {
-            clip: true
-            implicitHeight: contentHeight
-            model: picker.popup.visible ? picker.delegateModel : null
-            currentIndex: picker.highlightedIndex
-            boundsBehavior: Flickable.StopAtBounds
+        // The wheel steps through a list longer than the pop-up as it does through the track
+        // lists, also when the picker sits on a modal sheet.
+        contentItem: Item {
+            implicitHeight: options.contentHeight
+
+            ListView {
+                id: options
+                objectName: "pickerOptions"
+                // The options give way to the scroll bar when it shows.
+                readonly property real optionWidth: width - (scrollBar.visible ? scrollBar.width + 2 : 0)
+
+                anchors.fill: parent
+                clip: true
+                model: picker.popup.visible ? picker.delegateModel : null
+                currentIndex: picker.highlightedIndex
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: T.ScrollBar {
+                    id: scrollBar
+                    objectName: "pickerScrollBar"
+                    // Shown whenever options lie out of view, not only while the list moves.
+                    policy: T.ScrollBar.AlwaysOn
+                    visible: size < 1
+                    implicitWidth: Theme.scrollBarWidth
+                    minimumSize: 0.1
+                    hoverEnabled: true
+                    contentItem: Rectangle {
+                        radius: width / 2
+                        color: Theme.white(scrollBar.pressed ? 0.5 : scrollBar.hovered ? 0.38 : 0.26)
+                    }
+                    background: Rectangle {
+                        radius: width / 2
+                        color: Theme.white(Theme.fillIdle)
+                    }
+                }
+            }
+            WheelSteps {
+                view: options
+                inPopup: true
+            }
         }
         background: Rectangle {
             radius: 10

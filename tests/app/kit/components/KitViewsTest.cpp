@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
+#include <QWheelEvent>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -374,4 +375,49 @@ TEST_F(KitViews, PluralsHaveTheirEnglishForms) {
     EXPECT_EQ(qtTrId("toast.recordingSaved").arg(QStringLiteral("a.mp3")),
               QStringLiteral("Recording saved: a.mp3"));
     QCoreApplication::removeTranslator(&english);
+}
+
+// Over it, the tap takes a turn of the wheel from the window, as turned, before any item sees
+// it; beside it, or while it is disabled or hidden, the turn goes on to the items.
+TEST_F(KitViews, AWindowWheelTapTakesTheWheelOnlyOverItselfWhileItShows) {
+    kit.show();
+    QQuickItem* area = make(R"(Item {
+        id: area
+        property int reached: 0
+        width: 300
+        height: 300
+        WheelHandler { target: null; onWheel: area.reached++ }
+        WindowWheelTap { objectName: "tap"; width: 100; height: 100 }
+    })");
+    ASSERT_TRUE(area);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
+    QQuickItem* tap = QmlKit::child(area, "tap");
+    ASSERT_NE(tap, nullptr);
+    const struct {
+        const char* name;
+        QPoint at;
+        bool enabled, visible, taken;
+    } cases[] = {
+        {"over it", {50, 50}, true, true, true},
+        {"beside it", {200, 200}, true, true, false},
+        {"disabled", {50, 50}, false, true, false},
+        {"hidden", {50, 50}, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tap->setEnabled(c.enabled);
+        tap->setVisible(c.visible);
+        QSignalSpy turned(tap, SIGNAL(turned(QPointF, QPointF)));
+        const int reached = area->property("reached").toInt();
+        QWheelEvent wheel(c.at, kit.window.mapToGlobal(c.at), QPoint(0, -7), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&kit.window, &wheel);
+        EXPECT_EQ(turned.count(), c.taken ? 1 : 0);
+        EXPECT_EQ(area->property("reached").toInt(), reached + (c.taken ? 0 : 1));
+        if (turned.count() == 1) {
+            EXPECT_EQ(turned[0][0].toPointF(), QPointF(0, -120));
+            EXPECT_EQ(turned[0][1].toPointF(), QPointF(0, -7));
+        }
+    }
+    expectNoWarnings();
 }

@@ -2,7 +2,7 @@
 // playlist page's rows play and show their tracks' covers, a double click plays as one click
 // does, a click on a row's stars after a turn of the wheel rates that row, and in a narrow
 // window the music header keeps its parts apart, the track rows their titles readable and the
-// detail pages their actions on the page.
+// detail pages their actions on the page; the wheel scrolls the open drop-down of a sheet.
 #include "WindowRunKit.hpp"
 #include "ZazidEvoz/platform/FileURL.hpp"
 #include "kit/FrameDriver.hpp"
@@ -904,4 +904,119 @@ TEST_F(MusicWindow, AStarClickAfterTheWheelRatesItsRowAndPlaysNothing) {
         waitForLayout();
         run->grab(fmt::format("stars-{}-after.png", c.name).c_str());
     }
+}
+
+// In a library of fifteen genres, the smart-playlist editor's genre drop-down, opened with a
+// click, shows what it has room for with a scroll bar beside it; the wheel over the open list
+// brings the last genre into view, stops there and at the top, and a click picks the genre the
+// wheel brought. (The wheel moved only the hover highlight, and nothing showed that more genres
+// were below.)
+TEST_F(MusicWindow, TheWheelScrollsTheOpenGenreDropDownToItsLastGenre) {
+    start();
+    stopPlayback();
+    auto& music = *model->music();
+    const struct MoreGenres {
+        fs::path folder;
+        MusicModel& music;
+        MusicUI& ui;
+        std::size_t tracks;
+        // The window's library and browser as they were, for the tests after.
+        ~MoreGenres() {
+            if (ui.smartDraft().has_value())
+                ui.setSmartDraft(std::nullopt);
+            fs::remove_all(folder);
+            EXPECT_TRUE(pumpUntil([&] { return music.tracks().size() == tracks; }, 120s));
+        }
+    } moreGenres{run->folders.library / "More Genres", music, *ui->music(), music.tracks().size()};
+    const std::vector<std::string> added = {"Ambient", "Blues",   "Classical", "Disco",  "Funk",
+                                            "Gospel",  "Hip Hop", "Opera",     "Reggae", "Techno"};
+    fs::create_directories(moreGenres.folder);
+    for (const std::string& genre : added)
+        fs::copy_file(songFile({genre + " Song", "Various", "", genre, ""}),
+                      moreGenres.folder / (genre + " Song.mp3"));
+    ASSERT_TRUE(pumpUntil([&] { return music.genres().size() == 15; }, 120s))
+        << "the watcher finds the files";
+    const std::string last = music.genres().back().name;
+
+    show("music");
+    ui->music()->close();
+    ui->music()->setTabName(QStringLiteral("playlists"));
+    click("newSmartPlaylist");
+    QQuickItem* picker = shown("ruleGenre");
+    ASSERT_NE(picker, nullptr) << "the editor opens with a genre rule";
+    ASSERT_TRUE(pumpUntil([&] { return picker->property("count").toInt() == 16; })) << "no genre, then each";
+    auto* popup = picker->property("popup").value<QObject*>();
+    ASSERT_NE(popup, nullptr);
+    QQuickItem* sheet = QmlKit::firstBelow(window().contentItem(), [](const QQuickItem& item) {
+        return isA(item, "QQuickPopupItem") &&
+               item.parent()->objectName() == QLatin1String("smartPlaylistSheet");
+    });
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return sheet->parent()->property("opened").toBool(); }));
+    click(picker);
+    ASSERT_TRUE(pumpUntil([&] { return popup->property("opened").toBool(); })) << "the click opens the list";
+    auto* content = popup->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    QQuickItem* popupItem = content->parentItem(); // what the pop-up shows, its frame included
+    QQuickItem* list =
+        QmlKit::firstBelow(popupItem, [](const QQuickItem& item) { return isA(item, "QQuickListView"); });
+    ASSERT_NE(list, nullptr);
+    const auto rectOf = [](const QQuickItem& item) {
+        return item.mapRectToScene(QRectF(0, 0, item.width(), item.height()));
+    };
+    const auto option = [&](int index) {
+        return QmlKit::firstBelow(list, [&](const QQuickItem& item) {
+            return item.objectName() == QStringLiteral("pickerOption%1").arg(index) && item.isVisible();
+        });
+    };
+    // Whether the option at `index` shows whole between the list's top and bottom.
+    const auto inView = [&](int index) {
+        QQuickItem* shownOption = option(index);
+        if (shownOption == nullptr)
+            return false;
+        const QRectF frame = rectOf(*list), rect = rectOf(*shownOption);
+        return rect.top() >= frame.top() - 0.5 && rect.bottom() <= frame.bottom() + 0.5;
+    };
+    waitForLayout();
+    ASSERT_TRUE(inView(0));
+    ASSERT_FALSE(inView(15)) << "the list is longer than its pop-up";
+    run->grab("genre-dropdown-open.png");
+
+    const QPointF over = rectOf(*list).center();
+    QTest::mouseMove(&window(), over.toPoint());
+    turnWheel(over, -2);
+    waitForLayout();
+    EXPECT_GT(list->property("contentY").toDouble(), list->property("originY").toDouble())
+        << "the wheel moved the list";
+    turnWheel(over, -10);
+    waitForLayout();
+    run->grab("genre-dropdown-wheeled.png");
+    ASSERT_TRUE(inView(15)) << "the last genre shows";
+    EXPECT_NEAR(rectOf(*option(15)).bottom() + list->property("bottomMargin").toDouble(),
+                rectOf(*list).bottom(), 0.5)
+        << "and the list stops at its end";
+    turnWheel(over, 10);
+    waitForLayout();
+    ASSERT_TRUE(inView(0)) << "back at the top";
+    EXPECT_NEAR(rectOf(*option(0)).top() - list->property("topMargin").toDouble(), rectOf(*list).top(), 0.5);
+
+    // The scroll bar shows how much of the list is in view, and where.
+    QQuickItem* bar = QmlKit::firstBelow(popupItem, [](const QQuickItem& item) {
+        return isA(item, "QQuickScrollBar") && item.property("orientation").toInt() == Qt::Vertical;
+    });
+    ASSERT_NE(bar, nullptr) << "a scroll bar beside the list";
+    EXPECT_TRUE(isOnScreen(*bar));
+    EXPECT_TRUE(rectOf(*popupItem).contains(rectOf(*bar)));
+    EXPECT_NEAR(bar->property("size").toDouble(), list->height() / list->property("contentHeight").toDouble(),
+                0.02);
+    EXPECT_EQ(bar->property("position").toDouble(), 0);
+    turnWheel(over, -10);
+    waitForLayout();
+    ASSERT_TRUE(inView(15));
+    EXPECT_NEAR(bar->property("position").toDouble() + bar->property("size").toDouble(), 1, 0.01);
+    click(option(15));
+    ASSERT_TRUE(pumpUntil([&] { return !popup->property("visible").toBool(); })) << "the click picks it";
+    EXPECT_EQ(picker->property("value").toString().toStdString(), last);
+    click("smartCancel");
+    ASSERT_TRUE(pumpUntil([&] { return !ui->music()->smartDraft().has_value(); }));
 }
