@@ -28,6 +28,8 @@ void AppModel::play(const QVariantMap& station) {
 
 void AppModel::play(Station station) {
     stopVideo();
+    if (!music_->isCurrentEntry(station.url))
+        music_->leaveEnd();
     station = music_->describedByItsFile(std::move(station));
     setCurrent(station);
     audioStarted_ = false;

@@ -161,6 +161,12 @@ public:
     void playNow(const std::vector<ZazidEvoz::Station>& items, int startAt);
     // True when the queue handled the step.
     bool advance(int step, const std::optional<std::string>& currentURL, bool ended);
+    // After the queue ran past its last entry, Play and Next (a step of 0 or more) start it
+    // again from its first entry and Previous from its last, as entries of the queue. True
+    // when it started one.
+    bool startAgainAfterEnd(int step);
+    // Something outside the queue plays: Play and the steps after its end are no longer its.
+    void leaveEnd() { ranPastEnd_ = false; }
     std::vector<ZazidEvoz::Station> upNext() const;
     void enqueue(const std::vector<ZazidEvoz::Station>& items);
     void playNext(const ZazidEvoz::Station& item);
@@ -376,6 +382,8 @@ private:
     std::set<std::string> busyTracks_;
     std::vector<ZazidEvoz::Station> queue_;
     std::optional<int> queueIndex_;
+    // The queue ran past its last entry, which is still the item the application shows.
+    bool ranPastEnd_ = false;
     bool shuffle_ = false;
     RepeatMode repeatMode_ = RepeatMode::off;
     std::shared_ptr<ZazidEvoz::MusicDatabase> database_;
