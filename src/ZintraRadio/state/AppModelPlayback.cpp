@@ -282,6 +282,13 @@ void AppModel::passOverCurrentEntry() {
     passingOver_ = false;
 }
 
+void AppModel::followRetaggedTrack(const ZazidEvoz::Track& track) {
+    if (!current_ || current_->kind != MediaKind::file || current_->url != track.asStation().url)
+        return;
+    setCurrent(music_->describedByItsFile(*current_));
+    updateNowPlayingInfo();
+}
+
 void AppModel::followMovedFiles(const std::vector<ZazidEvoz::PathMove>& moves) {
     if (!current_ || current_->kind != MediaKind::file)
         return;

@@ -157,6 +157,9 @@ public:
     // Told of files that moved under the music folders, once the playlists and the queue have
     // followed them; the application's playing item follows them too.
     std::function<void(const std::vector<ZazidEvoz::PathMove>&)> moveHandler;
+    // Told of a track read again after its tags were written, once the playlists and the queue
+    // show it; the application's playing item follows it too.
+    std::function<void(const Track&)> retagHandler;
 
     void playNow(const std::vector<ZazidEvoz::Station>& items, int startAt);
     // True when the queue handled the step.
@@ -356,7 +359,8 @@ private:
     void markBusy(const std::string& path);
     void unmarkBusy(const std::string& path);
     void startNextEdit(const std::string& path);
-    // Puts a re-read track into the list, the database and the playlists, then saves.
+    // Puts a re-read track into the list, the database, the playlists and the queue, then saves
+    // and tells retagHandler.
     void replace(const Track& track);
     // The tracks with these paths, in the given order; paths not in the library are skipped.
     std::vector<Track> tracksWithPaths(const QStringList& paths) const;

@@ -3,6 +3,7 @@
 // does, a click on a row's stars after a turn of the wheel rates that row, and in a narrow
 // window the music header keeps its parts apart, the track rows their titles readable and the
 // detail pages their actions on the page.
+#include "MprisDesktop.hpp"
 #include "WindowRunKit.hpp"
 #include "ZazidEvoz/platform/FileURL.hpp"
 #include "kit/FrameDriver.hpp"
@@ -154,6 +155,46 @@ protected:
 
     bool isCurrent(const ZazidEvoz::Station& station) const {
         return model->current() && model->current()->url == station.url;
+    }
+
+    // Opens Edit Tags from the row menu of the track of `file` in the tracks tab; the sheet's
+    // pop-up once it is open, with the window active for typing.
+    QObject* openTagEditor(const fs::path& file) {
+        show("music");
+        ui->music()->close();
+        ui->music()->setTabName(QStringLiteral("tracks"));
+        QQuickItem* row = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            row = QmlKit::firstBelow(window().contentItem(), [&](const QQuickItem& item) {
+                return item.objectName().startsWith(QLatin1String("trackRow")) &&
+                       item.property("path").toString().toStdString() == file.string() && isOnScreen(item);
+            });
+            return row != nullptr;
+        })) << "no row of "
+            << file;
+        if (row == nullptr)
+            return nullptr;
+        click(row, {150, row->height() / 2}, Qt::RightButton);
+        click("menuEditTags");
+        QQuickItem* field = shown("tagTitle");
+        EXPECT_NE(field, nullptr) << "the tag editor opens";
+        while (field != nullptr && !isA(*field, "QQuickPopupItem"))
+            field = field->parentItem();
+        if (field == nullptr)
+            return nullptr;
+        QObject* sheet = field->parent(); // the sheet's pop-up
+        EXPECT_EQ(sheet->objectName(), QStringLiteral("tagEditorSheet"));
+        EXPECT_TRUE(pumpUntil([&] { return sheet->property("opened").toBool(); }));
+        window().requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window(), hangGuardMilliseconds));
+        return sheet;
+    }
+
+    // Clicks into the text field, selects what it holds and types `text` over it.
+    void retype(QQuickItem* field, const QString& text) {
+        click(field);
+        QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
+        typeText(text);
     }
 };
 
@@ -821,33 +862,10 @@ TEST_F(MusicWindow, ASaveRefusedWhileWritingKeepsTheSheetAndTheTyping) {
             errors.push_back(*model->toast());
     });
 
-    show("music");
-    ui->music()->close();
-    ui->music()->setTabName(QStringLiteral("tracks"));
-    QQuickItem* row = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        row = QmlKit::firstBelow(window().contentItem(), [&](const QQuickItem& item) {
-            return item.objectName().startsWith(QLatin1String("trackRow")) &&
-                   item.property("path").toString().toStdString() == file.string() && isOnScreen(item);
-        });
-        return row != nullptr;
-    }));
-    click(row, {150, row->height() / 2}, Qt::RightButton);
-    click("menuEditTags");
+    QObject* sheet = openTagEditor(file);
+    ASSERT_TRUE(sheet != nullptr && !HasFailure());
     QQuickItem* genre = shown("tagGenre");
-    ASSERT_NE(genre, nullptr) << "the tag editor opens";
-    QQuickItem* sheetItem = genre;
-    while (sheetItem != nullptr && !isA(*sheetItem, "QQuickPopupItem"))
-        sheetItem = sheetItem->parentItem();
-    ASSERT_NE(sheetItem, nullptr);
-    QObject* sheet = sheetItem->parent(); // the sheet's pop-up
-    ASSERT_EQ(sheet->objectName(), QStringLiteral("tagEditorSheet"));
-    ASSERT_TRUE(pumpUntil([&] { return sheet->property("opened").toBool(); }));
-    window().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), hangGuardMilliseconds));
-    click(genre);
-    QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
-    typeText(QStringLiteral("Chillout"));
+    retype(genre, QStringLiteral("Chillout"));
     ASSERT_EQ(genre->property("text").toString(), QStringLiteral("Chillout"));
 
     click("tagSave");
@@ -872,6 +890,61 @@ TEST_F(MusicWindow, ASaveRefusedWhileWritingKeepsTheSheetAndTheTyping) {
     EXPECT_EQ(run->folders.store().readTrack(file, {}).genre, "Chillout");
     EXPECT_EQ(errors.size(), 1u);
     QObject::disconnect(toasts);
+}
+
+// Edit Tags on the track that plays, a new title and artist typed and saved with a click: its
+// queue row and what the desktop reads over MPRIS show the saved tags, as the deck and the track
+// list do, while the same track plays on.
+TEST_F(MusicWindow, ATagEditOfThePlayingTrackReachesItsQueueRowAndTheDesktop) {
+    LibraryWindow::sessionBus = true;
+    start();
+    if (!model->nowPlayingCenter().isPublished())
+        GTEST_SKIP() << "an earlier test of this process made the window without the session bus";
+    MprisDesktop desktop;
+    auto& music = *model->music();
+    const std::vector<ZazidEvoz::Station> queue = {trackStation("Slow Orbit"), trackStation("Velvet Steps")};
+    const auto file = fs::path(*ZazidEvoz::platform::pathFromFileURL(queue[0].url));
+    const auto desktopSees = [&](const char* key) {
+        const QVariant value = desktop.metadata().value(QLatin1String(key));
+        return (value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char('|'))
+                                                         : value.toString())
+            .toStdString();
+    };
+    stopPlayback();
+    HeldStart held(*model);
+    held.arm();
+    music.playNow(queue, 0);
+    ASSERT_TRUE(
+        pumpUntil([&] { return isCurrent(queue[0]) && model->stateName() == QLatin1String("paused"); }));
+    ASSERT_EQ(desktopSees("xesam:title"), "Slow Orbit");
+
+    QObject* sheet = openTagEditor(file);
+    ASSERT_TRUE(sheet != nullptr && !HasFailure());
+    retype(shown("tagTitle"), QStringLiteral("Slow Return"));
+    retype(shown("tagArtist"), QStringLiteral("Ada Moreau Trio"));
+    click("tagSave");
+    ASSERT_TRUE(pumpUntil([&] { return !ui->music()->editing().has_value(); })) << "the sheet closes";
+    ASSERT_EQ(music.track(queue[0].url)->title, "Slow Return");
+    waitForLayout();
+    run->grab("queue-retitled.png", "modulePanel");
+
+    EXPECT_TRUE(isCurrent(queue[0]));
+    EXPECT_EQ(shown("deckTitle")->property("text").toString().toStdString(), "Slow Return");
+    QQuickItem* row = shown("queueRow0");
+    ASSERT_NE(row, nullptr);
+    QQuickItem* name = QmlKit::child(row, "queueNameCurrent");
+    ASSERT_NE(name, nullptr) << "the row is the current one";
+    EXPECT_EQ(name->property("text").toString().toStdString(), "Ada Moreau Trio - Slow Return");
+    EXPECT_EQ(desktopSees("xesam:title"), "Slow Return");
+    EXPECT_EQ(desktopSees("xesam:artist"), "Ada Moreau Trio");
+
+    // The track as it was, for the tests after.
+    stopPlayback();
+    ZazidEvoz::TagEditor::Changes back;
+    back.title = "Slow Orbit";
+    back.artist = "Ada Moreau";
+    music.edit(*music.track(queue[0].url), back);
+    EXPECT_TRUE(pumpUntil([&] { return music.track(queue[0].url)->title == "Slow Orbit"; }));
 }
 
 // In a library long enough to scroll, in the tracks tab and in the search results, a turn of the
