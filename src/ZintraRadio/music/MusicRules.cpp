@@ -321,10 +321,10 @@ QueueRowState queueRowState(int index, std::optional<int> queueIndex) {
     return {index == *queueIndex, index < *queueIndex};
 }
 
-std::optional<std::string> queueLengthText(std::int64_t seconds, bool live) {
-    if (live)
+std::optional<std::string> queueLengthText(const Station& entry) {
+    if (entry.kind == ZazidEvoz::MediaKind::radio)
         return std::nullopt;
-    return trackDurationText(seconds >= 1 ? static_cast<double>(seconds) : 0.0);
+    return trackDurationText(entry.duration >= 1 ? static_cast<double>(entry.duration) : 0.0);
 }
 
 // ---- Queue menu

@@ -187,9 +187,11 @@ struct QueueRowState {
     friend bool operator==(const QueueRowState&, const QueueRowState&) = default;
 };
 QueueRowState queueRowState(int index, std::optional<int> queueIndex);
-// An entry's length: none for a live entry (the row calls it live), the clock text, or a dash
-// when the length is unknown (under one second), as for a raw AAC file.
-std::optional<std::string> queueLengthText(std::int64_t seconds, bool live);
+// An entry's length: none for a radio station, the one kind known to be live (the row calls it
+// live); otherwise the clock text, or a dash when the length is unknown (under one second), as
+// for a raw AAC file or a YouTube entry listed without one, which may be a video as well as a
+// live stream.
+std::optional<std::string> queueLengthText(const Station& entry);
 
 // ---- Queue menu
 

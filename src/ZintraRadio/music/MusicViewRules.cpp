@@ -9,7 +9,6 @@
 #include <QFontMetricsF>
 #include <QQmlEngine>
 #include <algorithm>
-#include <cmath>
 
 namespace ZintraRadio {
 
@@ -103,10 +102,8 @@ QVariantMap MusicViewRules::queueRow(int index, const QVariant& queueIndex) cons
     return {{QStringLiteral("current"), state.current}, {QStringLiteral("played"), state.played}};
 }
 
-QString MusicViewRules::queueLength(double seconds, bool live) const {
-    const auto whole =
-        std::isfinite(seconds) ? static_cast<std::int64_t>(std::clamp(seconds, -1.0, 9.2e18)) : 0;
-    return qtText(queueLengthText(whole, live).value_or(std::string()));
+QString MusicViewRules::queueLength(const QVariantMap& entry) const {
+    return qtText(queueLengthText(stationFromMap(entry)).value_or(std::string()));
 }
 
 QVariantMap MusicViewRules::grid(double width, double minimum, double maximum, double spacing,

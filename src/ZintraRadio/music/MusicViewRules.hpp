@@ -44,8 +44,9 @@ public:
                                           double starsWidth, double spacing, double titleMinimum) const;
     // {current, played} of a queue row.
     Q_INVOKABLE QVariantMap queueRow(int index, const QVariant& queueIndex) const;
-    // The clock text, a dash when the length is unknown, or empty for a live entry.
-    Q_INVOKABLE QString queueLength(double seconds, bool live) const;
+    // Of a queue entry (a station map): the clock text, a dash when the length is unknown, or
+    // empty for an entry known to be live (see queueLengthText in MusicRules.hpp).
+    Q_INVOKABLE QString queueLength(const QVariantMap& entry) const;
     // {columns, columnWidth} of an adaptive grid (maximum 0: none), and the cell width and
     // margins of a grid view that shows it.
     Q_INVOKABLE QVariantMap grid(double width, double minimum, double maximum, double spacing,

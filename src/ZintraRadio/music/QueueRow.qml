@@ -19,8 +19,7 @@ Item {
 
     readonly property bool hovered: hover.hovered
     readonly property string name: station && station.name ? station.name : ""
-    readonly property string lengthText: MusicViewRules.queueLength(station && station.duration ? station.duration : 0,
-                                                                    station ? station.isLive === true : false)
+    readonly property string lengthText: MusicViewRules.queueLength(station ? station : ({}))
 
     implicitHeight: 50
     implicitWidth: 360

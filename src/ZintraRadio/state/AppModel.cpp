@@ -161,6 +161,10 @@ AppModel::AppModel(Options options, QObject* parent)
         if (self)
             self->followMovedFiles(moves);
     };
+    music_->retagHandler = [self](const ZazidEvoz::Track& track) {
+        if (self)
+            self->followRetaggedTrack(track);
+    };
     if (music_->databaseUnavailable())
         show(Toast::Style::warning, localizedText("toast.musicDatabaseUnavailable"));
     else if (const auto& aside = music_->databaseMovedAside())

@@ -513,6 +513,9 @@ private:
     // A current file that moved on disk goes on under its new path: it plays on from the file
     // it opened, and the queue, which followed it too, still knows it as its entry.
     void followMovedFiles(const std::vector<ZazidEvoz::PathMove>& moves);
+    // A current library file whose tags were edited is named by its saved tags, here and on
+    // the desktop.
+    void followRetaggedTrack(const ZazidEvoz::Track& track);
     void setupRemoteCommands();
     // When the engine records nothing any more (an encoder failed or could not start, or the
     // item it recorded ended), the recording flags end too.

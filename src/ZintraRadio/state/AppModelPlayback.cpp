@@ -28,6 +28,8 @@ void AppModel::play(const QVariantMap& station) {
 
 void AppModel::play(Station station) {
     stopVideo();
+    if (!music_->isCurrentEntry(station.url))
+        music_->leaveEnd();
     station = music_->describedByItsFile(std::move(station));
     setCurrent(station);
     audioStarted_ = false;
@@ -275,6 +277,13 @@ void AppModel::passOverCurrentEntry() {
     passingOver_ = true;
     music_->advance(1, current_->url, false);
     passingOver_ = false;
+}
+
+void AppModel::followRetaggedTrack(const ZazidEvoz::Track& track) {
+    if (!current_ || current_->kind != MediaKind::file || current_->url != track.asStation().url)
+        return;
+    setCurrent(music_->describedByItsFile(*current_));
+    updateNowPlayingInfo();
 }
 
 void AppModel::followMovedFiles(const std::vector<ZazidEvoz::PathMove>& moves) {

@@ -1,6 +1,7 @@
 // AppModel: play/pause, next and previous, and the desktop's media keys. A queue of the music
-// library steps itself, and its ends stay its own; without one the next item is the neighbour
-// of the current one in the list it came from, wrapping around.
+// library steps itself, and its ends stay its own (after its end Play and the steps start it
+// again); without one the next item is the neighbour of the current one in the list it came
+// from, wrapping around.
 // While a video is open the transport is the video's: it pauses and resumes the video, steps
 // to the neighbouring video, and the desktop sees the video as what plays.
 #include "ZazidEvoz/playback/AudioEngine.hpp"
@@ -82,6 +83,9 @@ void AppModel::togglePlayPause() {
     case PlaybackState::Kind::failed:
         break;
     }
+    // After its end the queue starts again: its last entry, still shown, is no plain item.
+    if (music_->startAgainAfterEnd(0))
+        return;
     std::optional<Station> pick = current_;
     if (!pick && library_.lastPlayedURL)
         pick = station(*library_.lastPlayedURL);
@@ -110,6 +114,8 @@ void AppModel::skip(int step) {
         }
         return;
     }
+    if (music_->startAgainAfterEnd(step))
+        return;
     std::optional<std::string> url;
     if (current_)
         url = current_->url;

@@ -564,6 +564,8 @@ void MusicModel::setRepeatModeName(const QString& name) {
 }
 
 void MusicModel::setQueueIndex(std::optional<int> index) {
+    if (index)
+        ranPastEnd_ = false;
     storeProperty(this, queueIndex_, index, &MusicModel::queueIndexChanged);
 }
 
@@ -613,6 +615,7 @@ bool MusicModel::advance(int step, const std::optional<std::string>& currentURL,
         }
         if (repeatMode_ != RepeatMode::all || count == 0) {
             setQueueIndex(std::nullopt);
+            ranPastEnd_ = next >= count;
             return false;
         }
         next = ((next % count) + count) % count;
@@ -620,6 +623,13 @@ bool MusicModel::advance(int step, const std::optional<std::string>& currentURL,
     setQueueIndex(static_cast<int>(next));
     if (playHandler)
         playHandler(queue_[static_cast<std::size_t>(next)]);
+    return true;
+}
+
+bool MusicModel::startAgainAfterEnd(int step) {
+    if (!ranPastEnd_ || queue_.empty())
+        return false;
+    jump(step >= 0 ? 0 : static_cast<int>(queue_.size()) - 1);
     return true;
 }
 
@@ -677,6 +687,7 @@ void MusicModel::moveInQueue(const std::vector<int>& offsets, int destination) {
 }
 
 void MusicModel::clearQueue() {
+    ranPastEnd_ = false;
     if (!queue_.empty()) {
         queueList_->assign({});
         Q_EMIT queueChanged();

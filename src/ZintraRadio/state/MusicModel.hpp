@@ -157,10 +157,19 @@ public:
     // Told of files that moved under the music folders, once the playlists and the queue have
     // followed them; the application's playing item follows them too.
     std::function<void(const std::vector<ZazidEvoz::PathMove>&)> moveHandler;
+    // Told of a track read again after its tags were written, once the playlists and the queue
+    // show it; the application's playing item follows it too.
+    std::function<void(const Track&)> retagHandler;
 
     void playNow(const std::vector<ZazidEvoz::Station>& items, int startAt);
     // True when the queue handled the step.
     bool advance(int step, const std::optional<std::string>& currentURL, bool ended);
+    // After the queue ran past its last entry, Play and Next (a step of 0 or more) start it
+    // again from its first entry and Previous from its last, as entries of the queue. True
+    // when it started one.
+    bool startAgainAfterEnd(int step);
+    // Something outside the queue plays: Play and the steps after its end are no longer its.
+    void leaveEnd() { ranPastEnd_ = false; }
     std::vector<ZazidEvoz::Station> upNext() const;
     void enqueue(const std::vector<ZazidEvoz::Station>& items);
     void playNext(const ZazidEvoz::Station& item);
@@ -350,7 +359,8 @@ private:
     void markBusy(const std::string& path);
     void unmarkBusy(const std::string& path);
     void startNextEdit(const std::string& path);
-    // Puts a re-read track into the list, the database and the playlists, then saves.
+    // Puts a re-read track into the list, the database, the playlists and the queue, then saves
+    // and tells retagHandler.
     void replace(const Track& track);
     // The tracks with these paths, in the given order; paths not in the library are skipped.
     std::vector<Track> tracksWithPaths(const QStringList& paths) const;
@@ -376,6 +386,8 @@ private:
     std::set<std::string> busyTracks_;
     std::vector<ZazidEvoz::Station> queue_;
     std::optional<int> queueIndex_;
+    // The queue ran past its last entry, which is still the item the application shows.
+    bool ranPastEnd_ = false;
     bool shuffle_ = false;
     RepeatMode repeatMode_ = RepeatMode::off;
     std::shared_ptr<ZazidEvoz::MusicDatabase> database_;

@@ -335,7 +335,19 @@ void MusicModel::replace(const Track& track) {
         if (changed)
             replacePlaylist(row, std::move(playlist));
     }
+    // So do the queue's entries of it, the one that plays among them.
+    bool queueFollowed = false;
+    for (std::size_t row = 0; row < queue_.size(); ++row) {
+        if (queue_[row].url == item.url && !(queue_[row] == item)) {
+            queueList_->replace(static_cast<int>(row), item);
+            queueFollowed = true;
+        }
+    }
+    if (queueFollowed)
+        Q_EMIT queueChanged();
     persist();
+    if (retagHandler)
+        retagHandler(track);
 }
 
 // ---- Ratings

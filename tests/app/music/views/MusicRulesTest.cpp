@@ -240,12 +240,28 @@ TEST(QueuePanelRules, RepeatCycleRowsAndLengths) {
     EXPECT_EQ(queueRowState(1, 2), (QueueRowState{false, true}));
     EXPECT_EQ(queueRowState(3, 2), (QueueRowState{false, false}));
 
-    EXPECT_EQ(queueLengthText(0, true), std::nullopt);
-    EXPECT_EQ(queueLengthText(180, true), std::nullopt);
-    EXPECT_EQ(queueLengthText(0, false), "\u2013") << "a file of unknown length is not live";
-    EXPECT_EQ(queueLengthText(-3, false), "\u2013");
-    EXPECT_EQ(queueLengthText(1, false), "0:01");
-    EXPECT_EQ(queueLengthText(3600, false), "1:00:00");
+    using ZazidEvoz::MediaKind;
+    const struct {
+        MediaKind kind;
+        std::int64_t duration;
+        std::optional<std::string> text;
+    } lengths[] = {
+        {MediaKind::radio, 0, std::nullopt},
+        {MediaKind::radio, 180, std::nullopt},
+        {MediaKind::file, 0, "\u2013"}, // a file of unknown length is not live
+        {MediaKind::file, -3, "\u2013"},
+        {MediaKind::file, 1, "0:01"},
+        {MediaKind::file, 3600, "1:00:00"},
+        {MediaKind::youtube, 0, "\u2013"}, // a video listed without a length, or a live stream
+        {MediaKind::youtube, 200, "3:20"},
+        {MediaKind::instagram, 0, "\u2013"},
+    };
+    for (const auto& c : lengths) {
+        Station entry;
+        entry.kind = c.kind;
+        entry.duration = c.duration;
+        EXPECT_EQ(queueLengthText(entry), c.text) << ZazidEvoz::rawValue(c.kind) << " " << c.duration;
+    }
 }
 
 TEST(QueueMenuRules, PlayNextCallsLeaveTheItemsInOrder) {

@@ -956,8 +956,9 @@ TEST_F(MusicViews, QueuePanelButtonsAndShortcuts) {
 }
 
 // The queue's header counts one thing, the entries after the current one (every entry when
-// none is current, as after the last one ended), and says so; only a live entry is called
-// live: a library file whose length is unknown (raw AAC) is not.
+// none is current, as after the last one ended), and says so; only an entry known to be live is
+// called live: a library file whose length is unknown (raw AAC) is not, nor a YouTube entry
+// without a length, which may be a video as well as a live stream.
 TEST_F(MusicViews, TheQueuePanelCountsWhatIsUpNextAndCallsOnlyLiveEntriesLive) {
     const auto tone = library.folders.addFile("Tone.mp3", {{"title", "Tone"}, {"artist", "Lumen"}});
     fs::copy_file(ZazidEvoz::testkit::sineFile("queue-panel-raw.aac", 330, 1),
@@ -971,26 +972,35 @@ TEST_F(MusicViews, TheQueuePanelCountsWhatIsUpNextAndCallsOnlyLiveEntriesLive) {
     ASSERT_TRUE(raw && timed);
     ASSERT_EQ(raw->duration, 0) << "raw AAC tells no length";
     const auto radio = makeStation(ZazidEvoz::MediaKind::radio, "Radio", "http://127.0.0.1:9/live");
-    const auto liveVideo =
-        makeStation(ZazidEvoz::MediaKind::youtube, "Live video", "https://www.youtube.com/watch?v=live");
     auto video = makeStation(ZazidEvoz::MediaKind::youtube, "Video", "https://www.youtube.com/watch?v=timed");
     video.duration = 200;
-    music.playNow(std::vector<ZazidEvoz::Station>{raw->asStation(), timed->asStation(), radio, liveVideo,
-                                                  video, timed->asStation(), timed->asStation(),
-                                                  timed->asStation()},
-                  0);
+    const struct Entry {
+        const char* name;
+        ZazidEvoz::Station station;
+        const char* length;
+    } entries[] = {
+        {"a file of unknown length", raw->asStation(), "\u2013"},
+        {"a timed file", timed->asStation(), "0:01"},
+        {"a radio station", radio, "Live"},
+        {"a YouTube entry of unknown length",
+         makeStation(ZazidEvoz::MediaKind::youtube, "Untimed video",
+                     "https://www.youtube.com/watch?v=untimed"),
+         "\u2013"},
+        {"a timed YouTube entry", video, "3:20"},
+    };
+    std::vector<ZazidEvoz::Station> queue;
+    for (const auto& entry : entries)
+        queue.push_back(entry.station);
+    queue.insert(queue.end(), 3, timed->asStation());
+    music.playNow(queue, 0);
     QQuickItem* panel = make("QueuePanel { model: app; ui: uiState }");
     ASSERT_TRUE(panel);
-    const auto lengthOf = [&](int row) {
-        return find(find(panel, QStringLiteral("queueRow%1").arg(row)), QStringLiteral("queueLength"))
-            ->property("text")
-            .toString();
-    };
-    EXPECT_EQ(lengthOf(0), QStringLiteral("\u2013")) << "a file of unknown length";
-    EXPECT_EQ(lengthOf(1), QStringLiteral("0:01"));
-    EXPECT_EQ(lengthOf(2), QStringLiteral("Live"));
-    EXPECT_EQ(lengthOf(3), QStringLiteral("Live"));
-    EXPECT_EQ(lengthOf(4), QStringLiteral("3:20"));
+    for (int row = 0; row < static_cast<int>(std::size(entries)); ++row) {
+        SCOPED_TRACE(entries[row].name);
+        QQuickItem* length =
+            find(find(panel, QStringLiteral("queueRow%1").arg(row)), QStringLiteral("queueLength"));
+        EXPECT_EQ(length->property("text").toString().toStdString(), entries[row].length);
+    }
 
     struct Step {
         const char* name;

@@ -299,13 +299,13 @@ TEST_F(Editing, AnEditRewritesTheFileKeepsTheHistoryAndFollowsInPlaylists) {
     EXPECT_TRUE(model->busyTracks().empty());
     EXPECT_TRUE(toasts.empty());
 
-    // Every playlist entry of the track shows the new tags; other entries and the queue stay.
+    // Every playlist entry of the track and its queue entry show the new tags; other entries stay.
     for (const auto& playlist : {model->playlists(), folders.store().load().playlists}) {
         ASSERT_EQ(playlist.size(), 2u);
         EXPECT_EQ(itemNames(playlist[0].items), (std::vector<std::string>{"New Artist - New", other.name}));
         EXPECT_EQ(itemNames(playlist[1].items), std::vector<std::string>{"New Artist - New"});
     }
-    EXPECT_EQ(model->queue()[0].name, "Old Artist - Old");
+    EXPECT_EQ(model->queue()[0].name, "New Artist - New");
 }
 
 TEST_F(Editing, AFailedEditChangesNothingAndSaysWhy) {

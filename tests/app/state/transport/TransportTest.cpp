@@ -249,8 +249,8 @@ TEST(Transport, PlayPauseNextAndPreviousFollowTheListTheItemCameFrom) {
 }
 
 // Next and previous at the ends of a queue of library tracks stay in the queue, from the
-// model's callers and from the desktop alike; the history holds a local track, which a step
-// out of the queue would start.
+// model's callers and from the desktop alike, and so do Play and the steps after its end; the
+// history holds a local track, which a step out of the queue would start.
 TEST(Transport, AQueueKeepsNextAndPreviousAtItsEndsToItself) {
     const auto library = libraryOf({}, {fileC});
     const auto queueAt = [](std::vector<Station> items, int index) {
@@ -262,6 +262,12 @@ TEST(Transport, AQueueKeepsNextAndPreviousAtItsEndsToItself) {
         };
     };
     const auto ended = [](Deck& deck, Desktop&) {
+        postAndRun(deck.model.get(), [&] { deck.model->engine().onEvent(Events::Ended{}); });
+    };
+    // The last entry played to its end, as the engine reports one.
+    const auto endedAtTheLast = [&](Deck& deck) {
+        queueAt({fileA, fileB}, 1)(deck);
+        deck.report(PlaybackState::stopped());
         postAndRun(deck.model.get(), [&] { deck.model->engine().onEvent(Events::Ended{}); });
     };
     runCases({
@@ -280,6 +286,12 @@ TEST(Transport, AQueueKeepsNextAndPreviousAtItsEndsToItself) {
              queueAt({fileA, video1}, 1)(deck);
          },
          ended, std::nullopt, "playing"},
+        {"after the end, the desktop's Play starts the first entry", library, endedAtTheLast, key("Play"),
+         fileA},
+        {"after the end, the desktop's Next starts the first entry", library, endedAtTheLast, key("Next"),
+         fileA},
+        {"after the end, the desktop's Previous starts the last entry again", library, endedAtTheLast,
+         key("Previous"), fileB},
     });
 }
 

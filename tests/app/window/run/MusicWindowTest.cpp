@@ -3,6 +3,7 @@
 // does, a click on a row's stars after a turn of the wheel rates that row, and in a narrow
 // window the music header keeps its parts apart, the track rows their titles readable and the
 // detail pages their actions on the page; the wheel scrolls the open drop-down of a sheet.
+#include "MprisDesktop.hpp"
 #include "WindowRunKit.hpp"
 #include "ZazidEvoz/platform/FileURL.hpp"
 #include "kit/FrameDriver.hpp"
@@ -131,6 +132,70 @@ protected:
         QStringList seen_;
         QObject receiver_; // last: its connections go first
     };
+
+    // Pauses the next play once armed, as soon as it starts and before anything is heard: the
+    // library's tracks last two seconds, and a play held so cannot end under a gesture.
+    class HeldStart {
+    public:
+        explicit HeldStart(AppModel& model) : model_(model) {
+            QObject::connect(&model_, &AppModel::stateChanged, &receiver_, [this] {
+                if (armed_ && model_.stateName() == QLatin1String("buffering")) {
+                    armed_ = false;
+                    model_.togglePlayPause();
+                }
+            });
+        }
+        void arm() { armed_ = true; }
+
+    private:
+        AppModel& model_;
+        bool armed_ = false;
+        QObject receiver_; // last: its connections go first
+    };
+
+    bool isCurrent(const ZazidEvoz::Station& station) const {
+        return model->current() && model->current()->url == station.url;
+    }
+
+    // Opens Edit Tags from the row menu of the track of `file` in the tracks tab; the sheet's
+    // pop-up once it is open, with the window active for typing.
+    QObject* openTagEditor(const fs::path& file) {
+        show("music");
+        ui->music()->close();
+        ui->music()->setTabName(QStringLiteral("tracks"));
+        QQuickItem* row = nullptr;
+        EXPECT_TRUE(pumpUntil([&] {
+            row = QmlKit::firstBelow(window().contentItem(), [&](const QQuickItem& item) {
+                return item.objectName().startsWith(QLatin1String("trackRow")) &&
+                       item.property("path").toString().toStdString() == file.string() && isOnScreen(item);
+            });
+            return row != nullptr;
+        })) << "no row of "
+            << file;
+        if (row == nullptr)
+            return nullptr;
+        click(row, {150, row->height() / 2}, Qt::RightButton);
+        click("menuEditTags");
+        QQuickItem* field = shown("tagTitle");
+        EXPECT_NE(field, nullptr) << "the tag editor opens";
+        while (field != nullptr && !isA(*field, "QQuickPopupItem"))
+            field = field->parentItem();
+        if (field == nullptr)
+            return nullptr;
+        QObject* sheet = field->parent(); // the sheet's pop-up
+        EXPECT_EQ(sheet->objectName(), QStringLiteral("tagEditorSheet"));
+        EXPECT_TRUE(pumpUntil([&] { return sheet->property("opened").toBool(); }));
+        window().requestActivate();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window(), hangGuardMilliseconds));
+        return sheet;
+    }
+
+    // Clicks into the text field, selects what it holds and types `text` over it.
+    void retype(QQuickItem* field, const QString& text) {
+        click(field);
+        QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
+        typeText(text);
+    }
 };
 
 } // namespace
@@ -542,22 +607,10 @@ TEST_F(MusicWindow, AtTheEndsOfTheQueueTheKeysAndTheDeckStayInTheQueue) {
         const auto track = music.track(station.url);
         return track ? track->playCount : -1;
     };
-    const auto isCurrent = [&](const ZazidEvoz::Station& station) {
-        return model->current() && model->current()->url == station.url;
-    };
-    // The tracks last two seconds: a play to be held is paused as soon as it starts, before
-    // anything is heard, so that it cannot end under the gesture.
-    bool holding = false;
-    QObject holder;
-    QObject::connect(model, &AppModel::stateChanged, &holder, [&] {
-        if (holding && model->stateName() == QLatin1String("buffering")) {
-            holding = false;
-            model->togglePlayPause();
-        }
-    });
+    HeldStart held(*model);
     const auto heldAt = [&](int index) {
         stopPlayback();
-        holding = true;
+        held.arm();
         music.playNow(album, index);
         ASSERT_TRUE(pumpUntil([&] {
             return isCurrent(album[static_cast<std::size_t>(index)]) &&
@@ -607,6 +660,100 @@ TEST_F(MusicWindow, AtTheEndsOfTheQueueTheKeysAndTheDeckStayInTheQueue) {
     EXPECT_TRUE(isCurrent(album[1]));
     EXPECT_EQ(plays(stray), strayPlays);
     EXPECT_EQ(music.queueIndex(), std::nullopt);
+}
+
+// After the queue's end, as Next on its last entry or the last entry's own end leave it, the
+// deck's Play and Next (and Ctrl+Right) start the queue again from its first entry as the
+// queue's: that row is marked, the header counts the entries after it, and at its end the
+// second entry follows. Previous (Ctrl+Left) starts its last entry again, as the queue's.
+TEST_F(MusicWindow, AfterTheQueuesEndPlayAndNextStartItAgainFromItsFirstEntry) {
+    start();
+    show("music");
+    KeyFilter keys; // the program's keys, as its entry installs them
+    qApp->installEventFilter(&keys);
+    window().requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), hangGuardMilliseconds));
+    auto& music = *model->music();
+    std::vector<ZazidEvoz::Station> six;
+    for (const char* title : {"Neon Rain", "Afterglow", "Low Tide", "Velvet Steps", "Slow Orbit", "Pulse"})
+        six.push_back(trackStation(title));
+    const std::vector<ZazidEvoz::Station> two = {trackStation("Harbour Lights"), trackStation("Paper Boats")};
+    QQuickItem* panel = nullptr; // the queue panel, the one with a count of what is up next
+    ASSERT_TRUE(pumpUntil([&] {
+        panel = QmlKit::firstBelow(window().contentItem(), [](const QQuickItem& item) {
+            return item.metaObject()->indexOfProperty("upNextCount") >= 0;
+        });
+        return panel != nullptr;
+    }));
+    HeldStart held(*model);
+
+    const auto nextByKey = [&] { QTest::keyClick(&window(), Qt::Key_Right, Qt::ControlModifier); };
+    // Next on the last entry, held at its start.
+    const auto skippedPastTheLast = [&](const std::vector<ZazidEvoz::Station>& queue) {
+        held.arm();
+        music.playNow(queue, static_cast<int>(queue.size()) - 1);
+        ASSERT_TRUE(pumpUntil(
+            [&] { return isCurrent(queue.back()) && model->stateName() == QLatin1String("paused"); }));
+        nextByKey();
+    };
+    // The last entry plays to its end.
+    const auto endedByItself = [&](const std::vector<ZazidEvoz::Station>& queue) {
+        const StatesOf last(*model, queue.back().url);
+        music.playNow(queue, static_cast<int>(queue.size()) - 1);
+        ASSERT_TRUE(pumpUntil([&] { return last.began() && model->stateName() == QLatin1String("stopped"); }))
+            << last.seen();
+    };
+    const struct Case {
+        const char* name;
+        const std::vector<ZazidEvoz::Station>& queue;
+        std::function<void(const std::vector<ZazidEvoz::Station>&)> end;
+        std::function<void()> press;
+        std::size_t starts; // the entry that starts
+    } cases[] = {
+        {"Ctrl+Right past the last of six, then the deck's Next", six, skippedPastTheLast,
+         [&] { click("deckNext"); }, 0},
+        {"Ctrl+Right past the last of six, then the deck's Play", six, skippedPastTheLast,
+         [&] { click("deckPlayPause"); }, 0},
+        {"the last of two ended, then the deck's Play", two, endedByItself, [&] { click("deckPlayPause"); },
+         0},
+        {"the last of two ended, then Ctrl+Right", two, endedByItself, nextByKey, 0},
+        {"the last of two ended, then Ctrl+Left", two, endedByItself,
+         [&] { QTest::keyClick(&window(), Qt::Key_Left, Qt::ControlModifier); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        stopPlayback();
+        model->clearHistory(); // a step out of the queue would start the last entry again
+        c.end(c.queue);
+        ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("stopped"); }));
+        ASSERT_EQ(music.queueIndex(), std::nullopt) << "the queue has ended";
+        waitForLayout();
+        run->grab(fmt::format("queue-ended-{}.png", &c - cases).c_str(), "modulePanel");
+
+        held.arm();
+        c.press();
+        ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("paused"); }))
+            << model->stateName().toStdString();
+        waitForLayout();
+        run->grab(fmt::format("queue-restarted-{}.png", &c - cases).c_str(), "modulePanel");
+        const auto& entry = c.queue[c.starts];
+        if (!isCurrent(entry)) {
+            ADD_FAILURE() << "started " << (model->current() ? model->current()->name : "nothing");
+            continue;
+        }
+        EXPECT_EQ(music.queueIndex(), std::optional<int>(static_cast<int>(c.starts)));
+        QQuickItem* row = shown("queueRow" + std::to_string(c.starts));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(row->property("current").toBool()) << "its row is marked";
+        EXPECT_EQ(panel->property("detail").toString().toStdString(),
+                  fmt::format("{} up next", c.queue.size() - c.starts - 1));
+        if (c.starts + 1 < c.queue.size()) {
+            const StatesOf following(*model, c.queue[c.starts + 1].url);
+            model->togglePlayPause();
+            EXPECT_TRUE(pumpUntil([&] { return following.began(); })) << "the queue goes on";
+        }
+    }
+    stopPlayback();
 }
 
 // On the software scene graph the covers' textures go with the window as they do on OpenGL:
@@ -715,34 +862,10 @@ TEST_F(MusicWindow, ASaveRefusedWhileWritingKeepsTheSheetAndTheTyping) {
             errors.push_back(*model->toast());
     });
 
-    show("music");
-    ui->music()->close();
-    ui->music()->setTabName(QStringLiteral("tracks"));
-    QQuickItem* row = nullptr;
-    ASSERT_TRUE(
-        pumpUntil([&] {
-            row = QmlKit::firstBelow(window().contentItem(), [&](const QQuickItem& item) {
-                return item.objectName().startsWith(QLatin1String("trackRow")) &&
-                       item.property("path").toString().toStdString() == file.string() && isOnScreen(item);
-            });
-            return row != nullptr;
-        }));
-    click(row, {150, row->height() / 2}, Qt::RightButton);
-    click("menuEditTags");
+    QObject* sheet = openTagEditor(file);
+    ASSERT_TRUE(sheet != nullptr && !HasFailure());
     QQuickItem* genre = shown("tagGenre");
-    ASSERT_NE(genre, nullptr) << "the tag editor opens";
-    QQuickItem* sheetItem = genre;
-    while (sheetItem != nullptr && !isA(*sheetItem, "QQuickPopupItem"))
-        sheetItem = sheetItem->parentItem();
-    ASSERT_NE(sheetItem, nullptr);
-    QObject* sheet = sheetItem->parent(); // the sheet's pop-up
-    ASSERT_EQ(sheet->objectName(), QStringLiteral("tagEditorSheet"));
-    ASSERT_TRUE(pumpUntil([&] { return sheet->property("opened").toBool(); }));
-    window().requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), hangGuardMilliseconds));
-    click(genre);
-    QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
-    typeText(QStringLiteral("Chillout"));
+    retype(genre, QStringLiteral("Chillout"));
     ASSERT_EQ(genre->property("text").toString(), QStringLiteral("Chillout"));
 
     click("tagSave");
@@ -767,6 +890,61 @@ TEST_F(MusicWindow, ASaveRefusedWhileWritingKeepsTheSheetAndTheTyping) {
     EXPECT_EQ(run->folders.store().readTrack(file, {}).genre, "Chillout");
     EXPECT_EQ(errors.size(), 1u);
     QObject::disconnect(toasts);
+}
+
+// Edit Tags on the track that plays, a new title and artist typed and saved with a click: its
+// queue row and what the desktop reads over MPRIS show the saved tags, as the deck and the track
+// list do, while the same track plays on.
+TEST_F(MusicWindow, ATagEditOfThePlayingTrackReachesItsQueueRowAndTheDesktop) {
+    LibraryWindow::sessionBus = true;
+    start();
+    if (!model->nowPlayingCenter().isPublished())
+        GTEST_SKIP() << "an earlier test of this process made the window without the session bus";
+    MprisDesktop desktop;
+    auto& music = *model->music();
+    const std::vector<ZazidEvoz::Station> queue = {trackStation("Slow Orbit"), trackStation("Velvet Steps")};
+    const auto file = fs::path(*ZazidEvoz::platform::pathFromFileURL(queue[0].url));
+    const auto desktopSees = [&](const char* key) {
+        const QVariant value = desktop.metadata().value(QLatin1String(key));
+        return (value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char('|'))
+                                                         : value.toString())
+            .toStdString();
+    };
+    stopPlayback();
+    HeldStart held(*model);
+    held.arm();
+    music.playNow(queue, 0);
+    ASSERT_TRUE(
+        pumpUntil([&] { return isCurrent(queue[0]) && model->stateName() == QLatin1String("paused"); }));
+    ASSERT_EQ(desktopSees("xesam:title"), "Slow Orbit");
+
+    QObject* sheet = openTagEditor(file);
+    ASSERT_TRUE(sheet != nullptr && !HasFailure());
+    retype(shown("tagTitle"), QStringLiteral("Slow Return"));
+    retype(shown("tagArtist"), QStringLiteral("Ada Moreau Trio"));
+    click("tagSave");
+    ASSERT_TRUE(pumpUntil([&] { return !ui->music()->editing().has_value(); })) << "the sheet closes";
+    ASSERT_EQ(music.track(queue[0].url)->title, "Slow Return");
+    waitForLayout();
+    run->grab("queue-retitled.png", "modulePanel");
+
+    EXPECT_TRUE(isCurrent(queue[0]));
+    EXPECT_EQ(shown("deckTitle")->property("text").toString().toStdString(), "Slow Return");
+    QQuickItem* row = shown("queueRow0");
+    ASSERT_NE(row, nullptr);
+    QQuickItem* name = QmlKit::child(row, "queueNameCurrent");
+    ASSERT_NE(name, nullptr) << "the row is the current one";
+    EXPECT_EQ(name->property("text").toString().toStdString(), "Ada Moreau Trio - Slow Return");
+    EXPECT_EQ(desktopSees("xesam:title"), "Slow Return");
+    EXPECT_EQ(desktopSees("xesam:artist"), "Ada Moreau Trio");
+
+    // The track as it was, for the tests after.
+    stopPlayback();
+    ZazidEvoz::TagEditor::Changes back;
+    back.title = "Slow Orbit";
+    back.artist = "Ada Moreau";
+    music.edit(*music.track(queue[0].url), back);
+    EXPECT_TRUE(pumpUntil([&] { return music.track(queue[0].url)->title == "Slow Orbit"; }));
 }
 
 // In a library long enough to scroll, in the tracks tab and in the search results, a turn of the

@@ -79,6 +79,9 @@ struct LibraryWindow : MainWindowRun {
     // OpenGL (llvmpipe) as for a user, unless a test asks for the software scene graph before
     // the window is made.
     static inline QSGRendererInterface::GraphicsApi graphicsApi = QSGRendererInterface::OpenGL;
+    // The models show themselves to the desktop (MPRIS on the session bus) when a test asks
+    // before the window is made.
+    static inline bool sessionBus = false;
 
     MusicFolders folders;
     fs::path support = ZazidEvoz::testkit::makeTemporaryFolder("windowrun");
@@ -89,6 +92,7 @@ struct LibraryWindow : MainWindowRun {
         folders.writeSnapshot();
         AppRuntime::Options options = windowRunOptions(support);
         options.model.music.supportFolder = folders.support;
+        options.model.sessionBus = sessionBus;
         AppRuntime::configure(std::move(options));
         if (graphicsApi != QSGRendererInterface::Software) {
             QQuickWindow::setSceneGraphBackend(QString());
