@@ -131,12 +131,10 @@ public:
     }
     // Until the picture's halves show `top` and `bottom`.
     bool showsHalves(const QColor& top, const QColor& bottom) {
-        return pumpUntil(
-            [&] {
-                const auto [upper, lower] = halves();
-                return alike(upper, top) && alike(lower, bottom);
-            },
-            std::chrono::seconds(20));
+        return pumpUntil([&] {
+            const auto [upper, lower] = halves();
+            return alike(upper, top) && alike(lower, bottom);
+        });
     }
 
     QmlKit kit;
