@@ -99,7 +99,7 @@ TEST(VideoSurface, AnAddressThatFailsDrawsNothing) {
 }
 
 TEST(VideoSurface, TheSamePlayerStaysAndAnotherIsSwappedInPlace) {
-    ClipSite first(splitClip("red", "blue", 8)), second(splitClip("lime", "yellow", 8));
+    ClipSite first(splitClip("red", "blue")), second(splitClip("lime", "yellow"));
     auto a = std::make_unique<VideoPlayer>(first.clipURL(), pictureOptions());
     auto b = std::make_unique<VideoPlayer>(second.clipURL(), pictureOptions());
     SurfaceScene scene("VideoSurface");
@@ -117,7 +117,7 @@ TEST(VideoSurface, TheSamePlayerStaysAndAnotherIsSwappedInPlace) {
 }
 
 TEST(VideoSurface, RecreatedGraphicsGetARenderContextOfTheirOwn) {
-    ClipSite site(splitClip("red", "blue", 8));
+    ClipSite site(splitClip("red", "blue"));
     VideoPlayer player(site.clipURL(), pictureOptions());
     SurfaceScene scene("VideoSurface");
     scene.kit.window.setPersistentGraphics(false);
@@ -148,7 +148,7 @@ class Teardown : public ::testing::TestWithParam<Order> {};
 } // namespace
 
 TEST_P(Teardown, EndsEveryCore) {
-    ClipSite site(splitClip("red", "blue", 8));
+    ClipSite site(splitClip("red", "blue"));
     auto player = std::make_unique<VideoPlayer>(site.clipURL(), pictureOptions());
     auto scene = std::make_unique<SurfaceScene>("VideoSurface");
     ASSERT_TRUE(scene->exposed);
