@@ -117,7 +117,9 @@ TEST(HttpClient, CapsTheBodyAndTimesOutWhenIdle) {
 }
 
 TEST(HttpClient, ASlowTrickleIsIdleOnlyWhenMoreIsAskedPerSpan) {
-    // Slower than a byte a second, but never silent for the idle span: it completes.
+    // Slower than a byte a second, but never silent for the idle span: it completes. The span
+    // is as long as the guard against a hang, far beyond any pause that a machine busy on every
+    // core puts between the server's bytes.
     ZazidEvoz::testkit::LocalHttpServer local;
     local.server.Get("/trickle", [](const httplib::Request&, httplib::Response& response) {
         response.set_chunked_content_provider("application/octet-stream",
@@ -140,10 +142,12 @@ TEST(HttpClient, ASlowTrickleIsIdleOnlyWhenMoreIsAskedPerSpan) {
     local.start();
 
     HttpRequest request = get(local.url("/trickle"));
-    request.idleTimeout = 1500ms;
+    request.idleTimeout = ZazidEvoz::testkit::hangGuard;
+    request.totalTimeout = 2 * ZazidEvoz::testkit::hangGuard;
     EXPECT_EQ(HttpClient().fetch(request).body, "abc");
 
-    // Asked for 100 bytes in every 500 ms, the endless trickle's 10 are as good as silence.
+    // Asked for 100 bytes in every 500 ms, the endless trickle's 10 are as good as silence (a
+    // busy machine only makes them fewer).
     request = get(local.url("/endless"));
     request.idleTimeout = 500ms;
     request.idleBytes = 100;

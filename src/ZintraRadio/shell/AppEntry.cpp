@@ -185,8 +185,8 @@ int runApplication(int argc, char** argv, const EntryOptions& options) {
         // Scripts that must not take the keyboard from the user's work say so.
         if (!TestHooks::isSet("NO_ACTIVATE"))
             window->requestActivate();
-        QObject::connect(&instance, &SingleInstance::showRequested, window,
-                         [window] { bringForward(window); });
+        // A later launch may have asked already, while the window loaded.
+        instance.setShowWindow([window] { bringForward(window); });
         AppModel& model = AppRuntime::model();
         QObject::connect(&model, &AppModel::raiseRequested, window, [window] { bringForward(window); });
         QObject::connect(&model, &AppModel::quitRequested, &application, [] { QCoreApplication::quit(); });

@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <future>
 
 namespace ZintraRadio {
 
@@ -19,6 +21,73 @@ QByteArray showAnswer() {
 }
 
 } // namespace
+
+// Listens and answers on a thread with an event loop of its own, so that the answer never
+// waits for the main thread, which may be loading the window for many seconds.
+class SingleInstance::Answerer : public QThread {
+public:
+    Answerer(QString name, SingleInstance& owner) : name_(std::move(name)), owner_(owner) {
+        setObjectName(QStringLiteral("ZR instance"));
+    }
+    ~Answerer() override {
+        quit();
+        wait();
+    }
+
+    // Starts the thread; returns why it cannot listen, or nothing once it does.
+    QString startListening() {
+        std::future<QString> listening = listened_.get_future();
+        start();
+        return listening.get();
+    }
+
+protected:
+    void run() override {
+        QLocalServer server;
+        server.setSocketOptions(QLocalServer::UserAccessOption);
+        // We hold the lock, so a socket of that name is left from a process that died.
+        QLocalServer::removeServer(name_);
+        if (!server.listen(name_)) {
+            listened_.set_value(QStringLiteral("cannot listen on ") + name_ + QStringLiteral(": ") +
+                                server.errorString());
+            return;
+        }
+        QObject::connect(&server, &QLocalServer::newConnection, &server, [this, &server] {
+            while (QLocalSocket* socket = server.nextPendingConnection()) {
+                QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+                QObject::connect(socket, &QLocalSocket::readyRead, socket,
+                                 [this, socket] { answer(*socket); });
+            }
+        });
+        listened_.set_value(QString());
+        exec();
+    }
+
+private:
+    void answer(QLocalSocket& socket) {
+        // Requests are one short line; anything longer is not ours.
+        if (socket.bytesAvailable() > 64) {
+            socket.abort();
+            return;
+        }
+        if (!socket.canReadLine())
+            return;
+        if (socket.readLine() == showRequest()) {
+            // The window is shown on the main thread once there is one; the request is passed
+            // on before the answer, so a launch that has its answer has been heard.
+            SingleInstance* owner = &owner_;
+            QMetaObject::invokeMethod(
+                owner, [owner] { owner->showRequested(); }, Qt::QueuedConnection);
+            socket.write(showAnswer());
+            socket.flush();
+        }
+        socket.disconnectFromServer();
+    }
+
+    const QString name_;
+    SingleInstance& owner_;
+    std::promise<QString> listened_;
+};
 
 QString SingleInstance::serverName(const QString& supportFolder) {
     const QString canonical = QFileInfo(supportFolder).absoluteFilePath();
@@ -44,9 +113,15 @@ SingleInstance::SingleInstance(const QString& supportFolder, QObject* parent)
         problem_ = QStringLiteral("cannot lock ") + lock_->fileName();
         return;
     }
-    if (handOver()) {
+    switch (handOver()) {
+    case HandOver::Answered:
         role_ = Role::HandedOver;
         return;
+    case HandOver::TookOver:
+        listen();
+        return;
+    case HandOver::NoAnswer:
+        break;
     }
     problem_ =
         QStringLiteral("another ZintraRadio holds ") + supportFolder + QStringLiteral(" but does not answer");
@@ -55,54 +130,54 @@ SingleInstance::SingleInstance(const QString& supportFolder, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-void SingleInstance::listen() {
-    server_ = std::make_unique<QLocalServer>();
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    // We hold the lock, so a socket of that name is left from a process that died.
-    QLocalServer::removeServer(name_);
-    if (!server_->listen(name_)) {
-        problem_ =
-            QStringLiteral("cannot listen on ") + name_ + QStringLiteral(": ") + server_->errorString();
-        return;
-    }
-    connect(server_.get(), &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_->nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                // Requests are one short line; anything longer is not ours.
-                if (socket->bytesAvailable() > 64) {
-                    socket->abort();
-                    return;
-                }
-                if (!socket->canReadLine())
-                    return;
-                if (socket->readLine() == showRequest()) {
-                    socket->write(showAnswer());
-                    socket->flush();
-                    Q_EMIT showRequested();
-                }
-                socket->disconnectFromServer();
-            });
-        }
-    });
+void SingleInstance::setShowWindow(std::function<void()> show) {
+    showWindow_ = std::move(show);
+    if (showWindow_ && std::exchange(showPending_, false))
+        showWindow_();
 }
 
-bool SingleInstance::handOver() {
-    // The holder may still be starting up: give it a few seconds to listen.
+void SingleInstance::showRequested() {
+    if (showWindow_)
+        showWindow_();
+    else
+        showPending_ = true;
+}
+
+void SingleInstance::listen() {
+    answerer_ = std::make_unique<Answerer>(name_, *this);
+    problem_ = answerer_->startListening();
+}
+
+SingleInstance::HandOver SingleInstance::handOver() {
+    // The holder may still be starting, or be busy: as long as it lives (holds the lock), its
+    // answer is worth waiting for. A holder that died leaves the lock to us.
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 5000) {
+    const auto guardLeft = [&waited] { return waited.elapsed() < holderGuard.count(); };
+    while (guardLeft()) {
         QLocalSocket socket;
         socket.connectToServer(name_);
         if (socket.waitForConnected(500)) {
             socket.write(showRequest());
-            if (socket.waitForBytesWritten(1000) && socket.waitForReadyRead(2000) &&
-                socket.readLine() == showAnswer())
-                return true;
+            socket.waitForBytesWritten(1000);
+            // One request, answered whenever the holder comes to it.
+            while (socket.state() == QLocalSocket::ConnectedState && guardLeft()) {
+                if (socket.canReadLine() || socket.waitForReadyRead(250)) {
+                    if (!socket.canReadLine())
+                        continue;
+                    if (socket.readLine() == showAnswer())
+                        return HandOver::Answered;
+                    break;
+                }
+                if (lock_->tryLock(0))
+                    return HandOver::TookOver;
+            }
         }
+        if (lock_->tryLock(0))
+            return HandOver::TookOver;
         QThread::msleep(100);
     }
-    return false;
+    return HandOver::NoAnswer;
 }
 
 } // namespace ZintraRadio

@@ -1,13 +1,19 @@
 // One running application per support folder. The first launch holds a lock file in the
-// folder and listens on a local socket named after it; a later launch with the same folder
+// folder and answers on a local socket named after it; a later launch with the same folder
 // finds the lock taken, asks the first one to show its window and ends. A lock left by a
 // process that died is taken over.
+//
+// The first one answers from a thread of its own, from the moment it holds the lock: a later
+// launch has its answer while the first one still loads its window or is busy, and the window
+// comes forward once it exists. A later launch waits for the answer for as long as the holder
+// lives; only a holder that hangs for minutes is given up on.
 #pragma once
 
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace ZintraRadio {
@@ -21,6 +27,10 @@ public:
         HandedOver // another one runs it and was asked to show its window
     };
 
+    // How long a later launch waits for a holder that lives but does not answer: a guard
+    // against one that hangs, far beyond how long a busy machine takes to start one.
+    static constexpr std::chrono::milliseconds holderGuard = std::chrono::minutes(2);
+
     // Takes the lock of `supportFolder` (created when missing) or hands over to its holder.
     explicit SingleInstance(const QString& supportFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -30,23 +40,31 @@ public:
     // otherwise. The launch then goes on without the guard.
     const QString& problem() const { return problem_; }
 
+    // What shows the window when a later launch asks for it: run for every request from now
+    // on, and at once for one that came before there was a window to show. An empty one
+    // keeps later requests until the next is set.
+    void setShowWindow(std::function<void()> show);
+
     // The socket name for a folder: short enough for any socket path, the same for the same
     // folder, different for different ones.
     static QString serverName(const QString& supportFolder);
 
-Q_SIGNALS:
-    // A later launch asked to see the window.
-    void showRequested();
-
 private:
-    bool handOver();
+    class Answerer;
+    enum class HandOver { Answered, TookOver, NoAnswer };
+
+    HandOver handOver();
     void listen();
+    // On the main thread, for each request the answerer has answered.
+    void showRequested();
 
     Role role_ = Role::First;
     QString problem_;
     QString name_;
     std::unique_ptr<QLockFile> lock_;
-    std::unique_ptr<QLocalServer> server_;
+    std::unique_ptr<Answerer> answerer_;
+    std::function<void()> showWindow_;
+    bool showPending_ = false; // a request came while there was no window to show
 };
 
 } // namespace ZintraRadio

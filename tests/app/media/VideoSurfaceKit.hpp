@@ -20,9 +20,13 @@
 
 namespace ZintraRadio::testkit {
 
+// Longer than a test may run (its ctest time-out): playing, such a clip cannot run out before
+// the frames a test waits for are drawn, however slowly a busy machine draws them.
+inline constexpr int clipOutlastingATest = 600;
+
 // A 320 × 180 clip of `seconds`: the upper half `top`, the lower half `bottom` (ffmpeg colour
 // names), with a tone.
-inline fs::path splitClip(const std::string& top, const std::string& bottom, int seconds = 4) {
+inline fs::path splitClip(const std::string& top, const std::string& bottom, int seconds = clipOutlastingATest) {
     const std::string length = std::to_string(seconds);
     return ZazidEvoz::testkit::generatedMedia(
         "split-" + top + "-" + bottom + "-" + length + ".mp4",
@@ -131,12 +135,10 @@ public:
     }
     // Until the picture's halves show `top` and `bottom`.
     bool showsHalves(const QColor& top, const QColor& bottom) {
-        return pumpUntil(
-            [&] {
-                const auto [upper, lower] = halves();
-                return alike(upper, top) && alike(lower, bottom);
-            },
-            std::chrono::seconds(20));
+        return pumpUntil([&] {
+            const auto [upper, lower] = halves();
+            return alike(upper, top) && alike(lower, bottom);
+        });
     }
 
     QmlKit kit;

@@ -71,7 +71,7 @@ TEST_F(SoftwareSurface, ThePictureTakesTheSoftwareSurfaceHere) {
 }
 
 TEST_F(SoftwareSurface, SwapsPlayersInPlace) {
-    ClipSite first(splitClip("red", "blue", 8)), second(splitClip("lime", "yellow", 8));
+    ClipSite first(splitClip("red", "blue")), second(splitClip("lime", "yellow"));
     VideoPlayer a(first.clipURL(), pictureOptions()), b(second.clipURL(), pictureOptions());
     SurfaceScene scene("SoftwareVideoSurface");
     ASSERT_TRUE(scene.exposed);
@@ -79,7 +79,7 @@ TEST_F(SoftwareSurface, SwapsPlayersInPlace) {
 }
 
 TEST_F(SoftwareSurface, EndsEveryCoreInEitherOrder) {
-    ClipSite site(splitClip("red", "blue", 8));
+    ClipSite site(splitClip("red", "blue"));
     for (const bool surfaceFirst : {false, true}) {
         SCOPED_TRACE(surfaceFirst ? "surface first" : "player first");
         auto player = std::make_unique<VideoPlayer>(site.clipURL(), pictureOptions());

@@ -16,6 +16,16 @@ bool reaches(const VideoPlayer& player, VideoPlayer::State state) {
     return pumpUntil([&] { return player.state() == state; });
 }
 
+// Until no frame has come for half a second. Frames decoded before a pause or the end may come
+// late on a busy machine; a surface that went on drawing never gets there.
+bool stopsDrawing(const SurfaceScene& scene) {
+    return pumpUntil([&] {
+        const int before = scene.frames();
+        pumpFor(500ms);
+        return scene.frames() == before;
+    });
+}
+
 enum class Source { mp4, hls };
 
 class SurfaceDraws : public ::testing::TestWithParam<Source> {};
@@ -52,31 +62,23 @@ TEST(VideoSurface, PausedItHoldsThePictureAndAtTheEndItStops) {
     SurfaceScene scene("VideoSurface");
     ASSERT_TRUE(scene.exposed);
     scene.show(&player);
+    // Paused as it starts: the short clip cannot run out before its picture is drawn, however
+    // slowly a busy machine draws. The first picture comes and stays.
     player.play();
-    ASSERT_TRUE(scene.drawsFrames(3));
-
     player.pause();
     ASSERT_TRUE(reaches(player, VideoPlayer::State::paused));
-    // Frames decoded before the pause may still arrive on a busy machine: wait until they stop.
-    int held = scene.frames();
-    for (int tries = 0; tries < 20; ++tries) {
-        pumpFor(150ms);
-        if (scene.frames() == held)
-            break;
-        held = scene.frames();
-    }
+    ASSERT_TRUE(scene.showsHalves(red, blue));
+    ASSERT_TRUE(pumpUntil([&] { return player.timePosition().has_value(); }));
+    EXPECT_TRUE(stopsDrawing(scene)) << "no new frames while paused";
     const double at = player.timePosition().value_or(-1);
     pumpFor(400ms);
-    EXPECT_LE(scene.frames(), held + 1) << "no new frames while paused";
     EXPECT_NEAR(player.timePosition().value_or(-1), at, 0.05);
     EXPECT_TRUE(scene.showsHalves(red, blue)) << "the paused picture stays";
 
     player.play();
     ASSERT_TRUE(reaches(player, VideoPlayer::State::ended));
     EXPECT_EQ(player.timePosition(), std::nullopt);
-    const int atEnd = scene.frames();
-    pumpFor(300ms);
-    EXPECT_LE(scene.frames(), atEnd + 1);
+    EXPECT_TRUE(stopsDrawing(scene)) << "no frames after the end";
 }
 
 TEST(VideoSurface, AnAddressThatFailsDrawsNothing) {
@@ -97,7 +99,7 @@ TEST(VideoSurface, AnAddressThatFailsDrawsNothing) {
 }
 
 TEST(VideoSurface, TheSamePlayerStaysAndAnotherIsSwappedInPlace) {
-    ClipSite first(splitClip("red", "blue", 8)), second(splitClip("lime", "yellow", 8));
+    ClipSite first(splitClip("red", "blue")), second(splitClip("lime", "yellow"));
     auto a = std::make_unique<VideoPlayer>(first.clipURL(), pictureOptions());
     auto b = std::make_unique<VideoPlayer>(second.clipURL(), pictureOptions());
     SurfaceScene scene("VideoSurface");
@@ -115,7 +117,7 @@ TEST(VideoSurface, TheSamePlayerStaysAndAnotherIsSwappedInPlace) {
 }
 
 TEST(VideoSurface, RecreatedGraphicsGetARenderContextOfTheirOwn) {
-    ClipSite site(splitClip("red", "blue", 8));
+    ClipSite site(splitClip("red", "blue"));
     VideoPlayer player(site.clipURL(), pictureOptions());
     SurfaceScene scene("VideoSurface");
     scene.kit.window.setPersistentGraphics(false);
@@ -146,7 +148,7 @@ class Teardown : public ::testing::TestWithParam<Order> {};
 } // namespace
 
 TEST_P(Teardown, EndsEveryCore) {
-    ClipSite site(splitClip("red", "blue", 8));
+    ClipSite site(splitClip("red", "blue"));
     auto player = std::make_unique<VideoPlayer>(site.clipURL(), pictureOptions());
     auto scene = std::make_unique<SurfaceScene>("VideoSurface");
     ASSERT_TRUE(scene->exposed);

@@ -1,5 +1,6 @@
 // The real application as a separate process: a second launch with the same support folder
-// hands over and ends, SIGTERM while playing and recording ends in order (a finished MP3, a
+// hands over and ends, also while the first one is busy starting or stopped, and the first
+// window comes forward; SIGTERM while playing and recording ends in order (a finished MP3, a
 // saved library, no child left), the icon export runs without any display, and without one
 // a normal start says so in one line.
 #include "AppRunKit.hpp"
@@ -11,17 +12,21 @@
 #include "support/Sandbox.hpp"
 #include "support/StreamServer.hpp"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <algorithm>
 #include <QFile>
 #include <QLocalSocket>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <thread>
+#include <xcb/xcb.h>
 
 using namespace ZintraRadio;
 using namespace ZintraRadio::testkit;
@@ -65,6 +70,81 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
     return true;
 }
 
+// The top-level windows of the test's X display as the X server stacks them: what a user sees
+// in front. There is no window manager: a window the application raises goes on top itself.
+class Display {
+public:
+    Display() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (usable())
+            root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    }
+    ~Display() { xcb_disconnect(connection_); }
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    bool usable() const { return xcb_connection_has_error(connection_) == 0; }
+
+    // The shown top-level windows, bottom to top.
+    std::vector<xcb_window_t> shown() {
+        std::vector<xcb_window_t> windows;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr);
+        if (tree == nullptr)
+            return windows;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                connection_, xcb_get_window_attributes(connection_, children[i]), nullptr);
+            if (attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+                windows.push_back(children[i]);
+            std::free(attributes);
+        }
+        std::free(tree);
+        return windows;
+    }
+    xcb_window_t front() {
+        const auto windows = shown();
+        return windows.empty() ? xcb_window_t(XCB_WINDOW_NONE) : windows.back();
+    }
+    // The shown window of the process `pid` (by the _NET_WM_PID it sets), if there is one.
+    xcb_window_t shownWindowOf(pid_t pid) {
+        for (xcb_window_t window : shown())
+            if (ownerOf(window) == pid)
+                return window;
+        return XCB_WINDOW_NONE;
+    }
+    // A plain window of the test's own, shown in front of the others.
+    xcb_window_t cover() {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        const xcb_window_t window = xcb_generate_id(connection_);
+        xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window, root_, 0, 0, 1280, 900, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(connection_, window);
+        xcb_flush(connection_);
+        return window;
+    }
+
+private:
+    pid_t ownerOf(xcb_window_t window) {
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, 11, "_NET_WM_PID"), nullptr);
+        if (atom == nullptr)
+            return 0;
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 1),
+            nullptr);
+        std::free(atom);
+        pid_t pid = 0;
+        if (property != nullptr && xcb_get_property_value_length(property) == 4)
+            pid = static_cast<pid_t>(*static_cast<const std::uint32_t*>(xcb_get_property_value(property)));
+        std::free(property);
+        return pid;
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+};
+
 QByteArray fileHash(const fs::path& path) {
     QFile file(QString::fromStdString(path.string()));
     return file.open(QIODevice::ReadOnly)
@@ -97,6 +177,87 @@ TEST(Launch, ASecondLaunchWithTheSameFolderHandsOverAndEnds) {
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(status->succeeded()) << status->shellStatus();
     }
+}
+
+TEST(Launch, ASecondLaunchWaitsForAFirstOneThatIsStoppedAndBringsItsWindowForward) {
+    Display display;
+    ASSERT_TRUE(display.usable());
+    Launch first;
+    first.environment.erase("QT_QPA_PLATFORM"); // on the test's display, where windows stack
+    auto running = first.start();
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] {
+        window = display.shownWindowOf(running.pid());
+        return window != XCB_WINDOW_NONE && first.answering();
+    }));
+    const xcb_window_t cover = display.cover();
+    ASSERT_TRUE(waitFor([&] { return display.front() == cover; }));
+
+    // The first one is stopped, as a machine busy on every core may hold it, for longer than
+    // a launch once waited for its answer: the second one waits, since the first one lives.
+    ASSERT_EQ(::kill(running.pid(), SIGSTOP), 0);
+    auto second = first.start();
+    const auto early = second.waitFor(8s);
+    ASSERT_EQ(::kill(running.pid(), SIGCONT), 0);
+    EXPECT_FALSE(early.has_value()) << "gave up on a first one that lives: " << early->shellStatus();
+
+    const auto ended = early ? early : second.waitFor(hangGuard);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(ended->succeeded()) << ended->shellStatus();
+    EXPECT_TRUE(waitFor([&] { return display.front() == window; })) << "the first window comes forward";
+    EXPECT_EQ(display.shownWindowOf(running.pid()), window);
+
+    ::kill(running.pid(), SIGTERM);
+    const auto status = running.waitFor(hangGuard);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->succeeded()) << status->shellStatus();
+}
+
+TEST(Launch, ASecondLaunchWaitingForAFirstOneThatDiesTakesOver) {
+    Launch first;
+    auto dying = first.start();
+    ASSERT_TRUE(waitFor([&] { return first.answering(); }));
+    ASSERT_EQ(::kill(dying.pid(), SIGSTOP), 0);
+    // While the first one lives the second one waits; once it dies, the lock is the second's.
+    auto second = first.start();
+    const auto early = second.waitFor(3s);
+    EXPECT_FALSE(early.has_value()) << "gave up on a first one that lives: " << early->shellStatus();
+
+    ::kill(dying.pid(), SIGKILL);
+    ASSERT_TRUE(dying.waitFor(hangGuard).has_value());
+    // The second one runs the application now, and answers in its place.
+    ASSERT_TRUE(waitFor([&] { return first.answering() || second.waitFor(0ms).has_value(); }));
+    ASSERT_FALSE(second.waitFor(0ms).has_value());
+    ::kill(second.pid(), SIGTERM);
+    const auto status = second.waitFor(hangGuard);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->succeeded()) << status->shellStatus();
+}
+
+TEST(Launch, AFirstOneStillStartingAnswersAtOnceAndShowsItsWindowOnceItHasOne) {
+    // This process holds the folder, and its main thread stays busy (it waits for the second
+    // launch to end) the way the first one's is while it loads its window.
+    Launch launch;
+    SingleInstance first(QString::fromStdString(launch.support.string()));
+    ASSERT_EQ(first.role(), SingleInstance::Role::First);
+    ASSERT_TRUE(first.problem().isEmpty()) << first.problem().toStdString();
+    auto second = launch.start();
+    const auto ended = second.waitFor(hangGuard);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(ended->succeeded()) << ended->shellStatus();
+
+    // The request reached the main thread before there was a window to show: the window is
+    // shown as soon as there is one, once.
+    QCoreApplication::sendPostedEvents(&first, QEvent::MetaCall);
+    int shown = 0;
+    first.setShowWindow([&shown] { ++shown; });
+    EXPECT_EQ(shown, 1);
+    // A later request goes to it directly.
+    auto third = launch.start();
+    const auto thirdEnded = third.waitFor(hangGuard);
+    ASSERT_TRUE(thirdEnded.has_value());
+    EXPECT_TRUE(thirdEnded->succeeded()) << thirdEnded->shellStatus();
+    EXPECT_TRUE(pumpUntil([&shown] { return shown == 2; })) << shown;
 }
 
 TEST(Launch, SigtermWhilePlayingAndRecordingFinishesTheRecordingAndSaves) {
