@@ -581,7 +581,8 @@ TEST(AudioEngine, UnreachableStreamFailsAfterSixAttempts) {
         EXPECT_EQ(reconnects[i].attempt, i + 1);
     std::vector<std::chrono::milliseconds> expected = {1s, 2s, 3s, 4s, 5s, 6s};
     EXPECT_EQ(sleeper->pauses(), expected);
-    EXPECT_EQ(harness.engine().state().message, "The station could not be reached (Couldn't connect to server).");
+    EXPECT_EQ(harness.engine().state().message,
+              "The station could not be reached (Couldn't connect to server).");
     auto states = harness.states();
     EXPECT_EQ(std::count(states.begin(), states.end(), Kind::playing), 0);
 }

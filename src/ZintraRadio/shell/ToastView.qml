@@ -39,6 +39,7 @@ Item {
     Accessible.name: message.text
 
     HoverHandler {
+        objectName: "toastHover"
         onHoveredChanged: if (toastView.model) toastView.model.holdToast(toastView.toast.id, hovered)
     }
 

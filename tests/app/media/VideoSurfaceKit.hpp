@@ -26,7 +26,8 @@ inline constexpr int clipOutlastingATest = 600;
 
 // A 320 × 180 clip of `seconds`: the upper half `top`, the lower half `bottom` (ffmpeg colour
 // names), with a tone.
-inline fs::path splitClip(const std::string& top, const std::string& bottom, int seconds = clipOutlastingATest) {
+inline fs::path splitClip(const std::string& top, const std::string& bottom,
+                          int seconds = clipOutlastingATest) {
     const std::string length = std::to_string(seconds);
     return ZazidEvoz::testkit::generatedMedia(
         "split-" + top + "-" + bottom + "-" + length + ".mp4",

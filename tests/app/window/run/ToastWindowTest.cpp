@@ -32,14 +32,6 @@ protected:
         return QmlKit::child(toast, "toastText")->property("text").toString();
     }
 
-    // Becomes true `seconds` from now on the model's own clock, after whatever the model has
-    // set to happen before then.
-    std::shared_ptr<bool> after(double seconds) const {
-        auto passed = std::make_shared<bool>(false);
-        model->scheduler().schedule(seconds, [passed] { *passed = true; });
-        return passed;
-    }
-
     // Deletes the playlist from its page's red icon, as a user does.
     void deleteFromItsPage(const ZazidEvoz::Playlist& playlist) {
         show("music");
@@ -71,34 +63,44 @@ protected:
 } // namespace
 
 // The pointer rests on the toast well past its time: it stays. The pointer leaves: the toast goes
-// by itself, and the playlist stays deleted.
+// by itself, and the playlist stays deleted. The models' time stands still until the test moves
+// it on: however slowly a busy machine slides the toast in under the pointer, its time runs from
+// when the pointer is on it.
 TEST_F(ToastWindow, AToastStaysWhileThePointerRestsOnItAndGoesOnceItLeaves) {
+    const auto clock = std::make_shared<ManualScheduler>();
+    LibraryWindow::scheduler = clock;
     start();
     const auto playlist = model->music()->createPlaylist("Kept In Sight", {trackStation("Low Tide")});
     deleteFromItsPage(playlist);
     // At once, while the toast slides in.
     restPointerWhereToastsCome();
-    // Longer than any toast lives by itself.
-    const auto longPast = after(11);
-    ASSERT_TRUE(pumpUntil([&] { return *longPast; }, 60s));
-    ASSERT_TRUE(model->toast().has_value()) << "the toast went from under the pointer";
     QQuickItem* toast = arrivedToast();
     ASSERT_NE(toast, nullptr);
+    QObject* hover = toast->findChild<QObject*>(QStringLiteral("toastHover"));
+    ASSERT_NE(hover, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return hover->property("hovered").toBool(); }))
+        << "the pointer is on the toast";
+    // Longer than any toast lives by itself.
+    clock->advance(11);
+    ASSERT_TRUE(model->toast().has_value()) << "the toast went from under the pointer";
     EXPECT_EQ(shownText(toast), QStringLiteral("\u201CKept In Sight\u201D deleted"));
     run->grab("toasts-hovered-undo.png");
 
     QTest::mouseMove(&window(), awayFromTheToast(toast));
-    EXPECT_TRUE(pumpUntil(
-        [&] {
-            return !model->toast() &&
-                   run->find("toastHost")->property("shown").value<QQuickItem*>() == nullptr;
-        },
-        60s));
+    ASSERT_TRUE(pumpUntil([&] { return !hover->property("hovered").toBool(); })) << "the pointer left";
+    clock->advance(model->toast()->lifetime());
+    EXPECT_TRUE(pumpUntil([&] {
+        return !model->toast() && run->find("toastHost")->property("shown").value<QQuickItem*>() == nullptr;
+    }));
     EXPECT_FALSE(listWithName("Kept In Sight"));
 }
 
 // The Undo of a deleted playlist, clicked later than an ordinary toast lives, brings it back.
+// The models' time stands still until the test moves it on, so that a busy machine, however late
+// it gets to the click, cannot let more time pass than an ordinary toast's.
 TEST_F(ToastWindow, AToastWithUndoCanStillBeClickedAfterAnOrdinaryToastsTime) {
+    const auto clock = std::make_shared<ManualScheduler>();
+    LibraryWindow::scheduler = clock;
     start();
     const auto playlist =
         model->music()->createPlaylist("Second Thoughts", {trackStation("Pulse"), trackStation("Night Bus")});
@@ -107,8 +109,7 @@ TEST_F(ToastWindow, AToastWithUndoCanStillBeClickedAfterAnOrdinaryToastsTime) {
     ASSERT_NE(toast, nullptr) << "no toast";
     QTest::mouseMove(&window(), awayFromTheToast(toast));
 
-    const auto ordinaryTimePassed = after(Toast{}.lifetime() + 1);
-    ASSERT_TRUE(pumpUntil([&] { return *ordinaryTimePassed; }, 60s));
+    clock->advance(Toast{}.lifetime() + 1);
     ASSERT_TRUE(model->toast().has_value()) << "the Undo went before the pointer could reach it";
     click(QmlKit::child(toast, "toastAction"));
     const auto restored = listWithName("Second Thoughts");
@@ -119,8 +120,11 @@ TEST_F(ToastWindow, AToastWithUndoCanStillBeClickedAfterAnOrdinaryToastsTime) {
 }
 
 // Three files of a playlist went away: the queue passes over them one after the other, and the
-// toast on screen names all three. It comes under the resting pointer, which keeps it.
+// toast on screen names all three. It comes under the resting pointer, which keeps it. (The
+// models' time stands still until the test moves it on, as above.)
 TEST_F(ToastWindow, EntriesPassedOverOneAfterTheOtherAreAllNamedInTheToast) {
+    const auto clock = std::make_shared<ManualScheduler>();
+    LibraryWindow::scheduler = clock;
     start();
     auto& music = *model->music();
     const std::vector<std::string> gone = {"Neon Rain", "Afterglow", "Velvet Steps"};
@@ -152,10 +156,14 @@ TEST_F(ToastWindow, EntriesPassedOverOneAfterTheOtherAreAllNamedInTheToast) {
     EXPECT_EQ(errors.size(), gone.size()) << "one toast for each, each naming those before it";
 
     // The last one stays under the pointer past its time, for the user to read.
-    const auto longPast = after(model->toast()->lifetime() + 1);
-    ASSERT_TRUE(pumpUntil([&] { return *longPast; }, 60s));
     QQuickItem* toast = arrivedToast();
-    ASSERT_NE(toast, nullptr) << "the toast went from under the pointer";
+    ASSERT_NE(toast, nullptr);
+    QObject* hover = toast->findChild<QObject*>(QStringLiteral("toastHover"));
+    ASSERT_NE(hover, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return hover->property("hovered").toBool(); }))
+        << "the pointer is on the toast";
+    clock->advance(model->toast()->lifetime() + 1);
+    ASSERT_TRUE(model->toast().has_value()) << "the toast went from under the pointer";
     const QString text = shownText(toast);
     EXPECT_TRUE(text.startsWith(QStringLiteral("Cannot play 3 entries."))) << text.toStdString();
     for (const auto& title : gone)

@@ -82,6 +82,8 @@ struct LibraryWindow : MainWindowRun {
     // The models show themselves to the desktop (MPRIS on the session bus) when a test asks
     // before the window is made.
     static inline bool sessionBus = false;
+    // The models' clock, when a test asks for one of its own before the window is made.
+    static inline std::shared_ptr<Scheduler> scheduler;
 
     MusicFolders folders;
     fs::path support = ZazidEvoz::testkit::makeTemporaryFolder("windowrun");
@@ -93,6 +95,8 @@ struct LibraryWindow : MainWindowRun {
         AppRuntime::Options options = windowRunOptions(support);
         options.model.music.supportFolder = folders.support;
         options.model.sessionBus = sessionBus;
+        if (scheduler)
+            options.model.scheduler = scheduler;
         AppRuntime::configure(std::move(options));
         if (graphicsApi != QSGRendererInterface::Software) {
             QQuickWindow::setSceneGraphBackend(QString());
