@@ -5,13 +5,13 @@
 // lists the folder, plays a recording and trashes one; keys, media keys and the desktop's MPRIS
 // calls drive an open video, the mini player shows and drives it as the deck does, and one that
 // cannot be opened says so. Pictures of the panels are kept as test artefacts.
-#include "YouTubeKit.hpp"
 #include "FileManagerStandIn.hpp"
 #include "MainWindowKit.hpp"
 #include "MediaKit.hpp"
 #include "MprisDesktop.hpp"
 #include "QmlKit.hpp"
 #include "QtTestKit.hpp"
+#include "YouTubeKit.hpp"
 #include "ZazidEvoz/core/MediaFolders.hpp"
 #include "ZazidEvoz/platform/FileURL.hpp"
 #include "kit/ViewCatalog.hpp"
@@ -232,7 +232,8 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
         << text(in(row, "downloadStatus")).toStdString();
     run->grab("03-download-running.png", "downloadQueue");
     run->ytdlp.remove("at-42");
-    EXPECT_TRUE(statusBecomes(QStringLiteral("Converting…"))) << text(in(row, "downloadStatus")).toStdString();
+    EXPECT_TRUE(statusBecomes(QStringLiteral("Converting…")))
+        << text(in(row, "downloadStatus")).toStdString();
     run->ytdlp.remove("hold-vid0");
     ASSERT_TRUE(pumpUntil([&] { return job->lyricsEmbedded().has_value(); }));
     EXPECT_TRUE(statusBecomes(QStringLiteral("Done \u00B7 Night Drive.mp3")))
@@ -332,7 +333,6 @@ TEST_F(MediaRun, TheRecordingsPanelListsPlaysAndTrashes) {
     ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("stopped"); }));
 }
 
-
 // While a video is open the transport is the video's: Space, the keyboard's play key and the
 // desktop's calls pause and resume it, the desktop sees it as what plays (and may move it), the
 // deck's clock runs with it, next and previous step through the results as videos, and the
@@ -354,8 +354,10 @@ TEST_F(MediaRun, KeysMediaKeysAndTheDesktopDriveTheOpenVideo) {
     const QVariantMap metadata = desktop.metadata();
     EXPECT_EQ(metadata.value("xesam:title").toString(), QStringLiteral("Coastal Lights (Official Video)"));
     EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{QStringLiteral("Harbour Tapes")});
-    EXPECT_EQ(metadata.value("mpris:trackid").value<QDBusObjectPath>().path(), Mpris::trackId(watchLink("vid1")));
-    EXPECT_EQ(metadata.value("mpris:length").toLongLong(), std::llround(*model->videoPlayer()->duration()) * 1000000);
+    EXPECT_EQ(metadata.value("mpris:trackid").value<QDBusObjectPath>().path(),
+              Mpris::trackId(watchLink("vid1")));
+    EXPECT_EQ(metadata.value("mpris:length").toLongLong(),
+              std::llround(*model->videoPlayer()->duration()) * 1000000);
     EXPECT_EQ(desktop.playerProperty("CanSeek"), QVariant(true));
     EXPECT_GE(desktop.playerProperty("Position").toLongLong(), 1000000);
     // The deck's clock shows the time of the video.
@@ -429,7 +431,7 @@ TEST_F(MediaRun, TheMiniPlayerShowsAndDrivesTheOpenVideo) {
     EXPECT_EQ(text(title), QStringLiteral("Coastal Lights (Official Video)"));
     EXPECT_EQ(text(subtitle), QStringLiteral("Harbour Tapes"));
     EXPECT_EQ(text(subtitle), text(run->find("deckSubtitle")));
-    EXPECT_TRUE(pumpUntil([&] { return playing(play) && playing(deckPlay); }, 10s));
+    EXPECT_TRUE(pumpUntil([&] { return playing(play) && playing(deckPlay); }));
     pumpFor(500ms);
     grabArtefact(*mini, nullptr, run->artefacts / "10-mini-video-playing.png");
 
@@ -441,8 +443,8 @@ TEST_F(MediaRun, TheMiniPlayerShowsAndDrivesTheOpenVideo) {
     };
     clickMini(play);
     ASSERT_TRUE(videoIs(VideoPlayer::State::paused, "vid1"));
-    EXPECT_TRUE(pumpUntil([&] { return !playing(play) && !playing(deckPlay); }, 10s));
-    EXPECT_TRUE(pumpUntil([&] { return desktop.status() == QLatin1String("Paused"); }, 10s));
+    EXPECT_TRUE(pumpUntil([&] { return !playing(play) && !playing(deckPlay); }));
+    EXPECT_TRUE(pumpUntil([&] { return desktop.status() == QLatin1String("Paused"); }));
     EXPECT_EQ(text(title), QStringLiteral("Coastal Lights (Official Video)"));
     EXPECT_EQ(text(subtitle), text(run->find("deckSubtitle")));
     EXPECT_TRUE(mini->isVisible());
@@ -450,12 +452,11 @@ TEST_F(MediaRun, TheMiniPlayerShowsAndDrivesTheOpenVideo) {
     grabArtefact(*mini, nullptr, run->artefacts / "11-mini-video-paused.png");
     clickMini(play);
     EXPECT_TRUE(videoIs(VideoPlayer::State::playing, "vid1"));
-    EXPECT_TRUE(pumpUntil([&] { return playing(play); }, 10s));
+    EXPECT_TRUE(pumpUntil([&] { return playing(play); }));
 
     // Closed, the video leaves the mini player.
     model->stopVideo();
-    EXPECT_TRUE(
-        pumpUntil([&] { return text(title) != QLatin1String("Coastal Lights (Official Video)"); }, 10s));
+    EXPECT_TRUE(pumpUntil([&] { return text(title) != QLatin1String("Coastal Lights (Official Video)"); }));
 }
 
 // A video whose stream cannot be opened: the toast says so with the player's reason, the stage

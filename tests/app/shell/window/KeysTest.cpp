@@ -117,7 +117,7 @@ TEST_F(Keys, SpaceAsAStationStartsPausesAndTheNextResumes) {
     const std::vector<int> before = ZazidEvoz::testkit::childProcesses();
     model.play(model.library().stations.front());
     ZazidEvoz::testkit::HeldPassage held(ZazidEvoz::platform::TestPoint::StateReport);
-    ASSERT_TRUE(pumpUntil([&] { return held.isHeld(); }, 20s)) << model.failureText().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return held.isHeld(); })) << model.failureText().toStdString();
     std::vector<int> decoders;
     for (const int child : ZazidEvoz::testkit::childProcesses())
         if (std::find(before.begin(), before.end(), child) == before.end())
@@ -127,14 +127,12 @@ TEST_F(Keys, SpaceAsAStationStartsPausesAndTheNextResumes) {
     press(Qt::Key_Space);
     held.release();
     // The paused station's decoder is reaped once its thread, past its post, has ended.
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            const std::vector<int> children = ZazidEvoz::testkit::childProcesses();
-            return std::none_of(decoders.begin(), decoders.end(), [&](int decoder) {
-                return std::find(children.begin(), children.end(), decoder) != children.end();
-            });
-        },
-        20s));
+    ASSERT_TRUE(pumpUntil([&] {
+        const std::vector<int> children = ZazidEvoz::testkit::childProcesses();
+        return std::none_of(decoders.begin(), decoders.end(), [&](int decoder) {
+            return std::find(children.begin(), children.end(), decoder) != children.end();
+        });
+    }));
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(model.stateName().toStdString(), "paused") << "the window shows the start that came late";
     press(Qt::Key_Space);

@@ -60,6 +60,19 @@ struct Launch {
     }
 };
 
+// Whether process `pid` has a thread named `name`: the application's engine names its threads,
+// and has them once the application runs, its handlers of the quit signals in place.
+bool hasThread(pid_t pid, const std::string& name) {
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", error)) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name)
+            return true;
+    }
+    return false;
+}
+
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = hangGuard) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
@@ -170,6 +183,8 @@ TEST(Launch, ASecondLaunchWithTheSameFolderHandsOverAndEnds) {
     auto independent = other.start();
     ASSERT_TRUE(waitFor([&] { return other.answering(); }));
     EXPECT_FALSE(independent.waitFor(200ms).has_value());
+    // Asked to quit once it has started, each ends in order.
+    ASSERT_TRUE(waitFor([&] { return hasThread(independent.pid(), "ZR output"); }));
 
     for (auto* process : {&running, &independent}) {
         ::kill(process->pid(), SIGTERM);
@@ -228,6 +243,9 @@ TEST(Launch, ASecondLaunchWaitingForAFirstOneThatDiesTakesOver) {
     // The second one runs the application now, and answers in its place.
     ASSERT_TRUE(waitFor([&] { return first.answering() || second.waitFor(0ms).has_value(); }));
     ASSERT_FALSE(second.waitFor(0ms).has_value());
+    // Asked to quit once it has started, it ends in order.
+    ASSERT_TRUE(
+        waitFor([&] { return hasThread(second.pid(), "ZR output") || second.waitFor(0ms).has_value(); }));
     ::kill(second.pid(), SIGTERM);
     const auto status = second.waitFor(hangGuard);
     ASSERT_TRUE(status.has_value());

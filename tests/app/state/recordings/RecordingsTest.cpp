@@ -176,7 +176,7 @@ TEST(Recordings, SplitBySongCutsEachSongIntoItsOwnTaggedFileWhereItChanges) {
     const int firstSong = station.songIn(model.engine().currentRecordingURL().value_or(""));
     ASSERT_GE(firstSong, 0);
     // Two song changes, and a second of the third file: the middle file holds a whole song.
-    ASSERT_TRUE(pumpUntil([&] { return saved.size() == 2; }, 30s));
+    ASSERT_TRUE(pumpUntil([&] { return saved.size() == 2; }));
     EXPECT_TRUE(model.isRecording());
     const double secondSplit = model.engine().elapsed();
     ASSERT_TRUE(pumpUntil([&] { return model.engine().elapsed() > secondSplit + 1.0; }));
@@ -299,7 +299,7 @@ TEST(Recordings, AnEncoderThatDiesEndsTheRecordingAndTheSplitsAfterIt) {
     ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && model.nowPlaying(); }));
     model.startRecording();
     ASSERT_TRUE(model.isRecording());
-    ASSERT_TRUE(pumpUntil([&] { return !model.isRecording(); }, 30s));
+    ASSERT_TRUE(pumpUntil([&] { return !model.isRecording(); }));
     EXPECT_FALSE(model.recordingStarted());
     EXPECT_FALSE(model.engine().isRecording());
     ASSERT_TRUE(
@@ -307,7 +307,7 @@ TEST(Recordings, AnEncoderThatDiesEndsTheRecordingAndTheSplitsAfterIt) {
 
     // The next song starts no new file: nothing is recording any more.
     station.setTitle("Singer - Second Song");
-    ASSERT_TRUE(pumpUntil([&] { return model.nowPlaying() == "Singer - Second Song"; }, 30s));
+    ASSERT_TRUE(pumpUntil([&] { return model.nowPlaying() == "Singer - Second Song"; }));
     EXPECT_FALSE(model.isRecording());
     EXPECT_FALSE(model.engine().isRecording());
     EXPECT_EQ(model.stateName(), "playing");

@@ -5,8 +5,8 @@
 // session bus and a stand-in for the web browser. Each test crawls one part of the window from
 // its starting state (a test process of its own under CTest) and prints how many controls it
 // activated.
-#include "DeckKit.hpp"
 #include "Crawler.hpp"
+#include "DeckKit.hpp"
 #include "FileManagerStandIn.hpp"
 #include "MainWindowKit.hpp"
 #include "MediaKit.hpp"
@@ -269,7 +269,7 @@ struct Window : MainWindowRun {
                          {QStringLiteral("url"), QString::fromStdString(watchLink("vid9"))},
                          {QStringLiteral("kind"), QStringLiteral("youtube")}};
         model.downloadMP3(item, false);
-        pumpUntil([&] { return !model.downloads().empty() && !model.downloads().front()->isActive(); }, 60s);
+        pumpUntil([&] { return !model.downloads().empty() && !model.downloads().front()->isActive(); });
     }
 
     void makePlaylists() {
@@ -335,7 +335,7 @@ protected:
         for (const auto& station : model->library().stations)
             if (station.url == run->liveURL)
                 model->play(station);
-        ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("playing"); }, 60s))
+        ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("playing"); }))
             << model->failureText().toStdString();
     }
 
@@ -408,7 +408,7 @@ protected:
         options.rebuild = [this, part] {
             ui->show(part.module == QLatin1String("stations") ? QStringLiteral("history")
                                                               : QStringLiteral("stations"));
-            pumpUntil([&] { return ui->moduleName() != part.module; }, 10s);
+            pumpUntil([&] { return ui->moduleName() != part.module; });
             restore(part);
         };
         options.atStart = [this, part] { return atStart(part); };
@@ -432,7 +432,7 @@ protected:
             if (toasts == nullptr || toasts->childItems().isEmpty())
                 return false;
             model->closeToast();
-            return pumpUntil([&] { return toasts->childItems().isEmpty(); }, 10s);
+            return pumpUntil([&] { return toasts->childItems().isEmpty(); });
         };
         options.pictures = QString::fromStdString(run->artefacts.string());
         options.excluded = part.excluded;

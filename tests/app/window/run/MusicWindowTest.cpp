@@ -67,7 +67,8 @@ protected:
     void expectMissingEntryMarked(const char* picture) {
         show("music");
         auto& music = *model->music();
-        const auto playlist = music.createPlaylist("Gone Astray", {trackStation("Low Tide"), trackStation("Pulse")});
+        const auto playlist =
+            music.createPlaylist("Gone Astray", {trackStation("Low Tide"), trackStation("Pulse")});
         const auto file = run->folders.library / "Pulse.mp3";
         const auto away = ZazidEvoz::testkit::makeTemporaryFolder("away") / "Pulse.mp3";
         fs::rename(file, away);
@@ -78,10 +79,12 @@ protected:
         ASSERT_TRUE(gone && kept);
         auto markOf = [](QQuickItem* row) { return QmlKit::child(row, "playlistItemMissing"); };
         ASSERT_TRUE(pumpUntil([&] { return markOf(gone) && markOf(gone)->isVisible(); }));
-        EXPECT_EQ(QmlKit::child(gone, "rowDetail")->property("text").toString(), QStringLiteral("File not found"));
+        EXPECT_EQ(QmlKit::child(gone, "rowDetail")->property("text").toString(),
+                  QStringLiteral("File not found"));
         ASSERT_NE(markOf(kept), nullptr);
         EXPECT_FALSE(markOf(kept)->isVisible());
-        EXPECT_NE(QmlKit::child(kept, "rowDetail")->property("text").toString(), QStringLiteral("File not found"));
+        EXPECT_NE(QmlKit::child(kept, "rowDetail")->property("text").toString(),
+                  QStringLiteral("File not found"));
         ASSERT_TRUE(pumpUntil([&] { return run->find("browserPage")->opacity() == 1 && coversShown(); }));
         run->grab(picture);
 
@@ -1005,13 +1008,11 @@ TEST_F(MusicWindow, AStarClickAfterTheWheelRatesItsRowAndPlaysNothing) {
         ui->music()->setSearchText(c.search);
         QQuickItem* view = shown(c.list);
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(pumpUntil(
-            [&] {
-                QQuickItem* content = run->find("browserContent");
-                return content->property("showing").toString() == QLatin1String(c.showing) &&
-                       content->opacity() == 1 && view->property("count").toUInt() >= added;
-            },
-            20s));
+        ASSERT_TRUE(pumpUntil([&] {
+            QQuickItem* content = run->find("browserContent");
+            return content->property("showing").toString() == QLatin1String(c.showing) &&
+                   content->opacity() == 1 && view->property("count").toUInt() >= added;
+        }));
         waitForLayout();
         run->grab(fmt::format("stars-{}-before.png", c.name).c_str());
 

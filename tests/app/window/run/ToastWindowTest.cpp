@@ -16,16 +16,14 @@ protected:
     QQuickItem* arrivedToast() const {
         QQuickItem* host = run->find("toastHost");
         QQuickItem* toast = nullptr;
-        pumpUntil(
-            [&] {
-                toast = host->property("shown").value<QQuickItem*>();
-                return toast != nullptr && model->toast() &&
-                       toast->property("toast").toMap().value(QStringLiteral("id")).toString() ==
-                           model->toast()->id.toString(QUuid::WithoutBraces) &&
-                       toast->opacity() == 1 && toast->y() == 0;
-            },
-            10s);
-        return toast;
+        const bool arrived = pumpUntil([&] {
+            toast = host->property("shown").value<QQuickItem*>();
+            return toast != nullptr && model->toast() &&
+                   toast->property("toast").toMap().value(QStringLiteral("id")).toString() ==
+                       model->toast()->id.toString(QUuid::WithoutBraces) &&
+                   toast->opacity() == 1 && toast->y() == 0;
+        });
+        return arrived ? toast : nullptr;
     }
 
     static QString shownText(QQuickItem* toast) {
@@ -141,17 +139,18 @@ TEST_F(ToastWindow, EntriesPassedOverOneAfterTheOtherAreAllNamedInTheToast) {
         if (model->toast() && model->toast()->style == Toast::Style::error)
             errors.push_back(model->toast()->text);
     });
+    // The last entry plays for two seconds only: that it played is noted as it happens.
+    bool lastOnePlayed = false;
+    const QMetaObject::Connection states = QObject::connect(model, &AppModel::stateChanged, [&] {
+        lastOnePlayed = lastOnePlayed || (model->current() && model->current()->url == items.back().url &&
+                                          model->stateName() == QLatin1String("playing"));
+    });
 
     show("music");
     ui->music()->open(MusicUI::Route::playlist(playlist.id));
     click(shown("playlistItem0"), {200, 20});
     restPointerWhereToastsCome();
-    ASSERT_TRUE(pumpUntil(
-        [&] {
-            return model->current() && model->current()->url == items.back().url &&
-                   model->stateName() == QLatin1String("playing");
-        },
-        60s))
+    ASSERT_TRUE(pumpUntil([&] { return lastOnePlayed; }))
         << (errors.empty() ? std::string("no toast") : errors.back());
     EXPECT_EQ(errors.size(), gone.size()) << "one toast for each, each naming those before it";
 
@@ -172,6 +171,7 @@ TEST_F(ToastWindow, EntriesPassedOverOneAfterTheOtherAreAllNamedInTheToast) {
     run->grab("toasts-passed-over.png");
 
     QObject::disconnect(toasts);
+    QObject::disconnect(states);
     model->stop();
     QTest::mouseMove(&window(), awayFromTheToast(toast));
     model->closeToast();
@@ -179,5 +179,5 @@ TEST_F(ToastWindow, EntriesPassedOverOneAfterTheOtherAreAllNamedInTheToast) {
     music.deletePlaylist(music.playlists().back());
     for (const auto& title : gone)
         fs::rename(away / (title + ".mp3"), run->folders.library / (title + ".mp3"));
-    EXPECT_TRUE(pumpUntil([&] { return music.tracks().size() == librarySongs().size(); }, 60s));
+    EXPECT_TRUE(pumpUntil([&] { return music.tracks().size() == librarySongs().size(); }));
 }
