@@ -1,31 +1,86 @@
 #include "Sandbox.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <pthread.h>
+#include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace ZazidEvoz::testkit {
 namespace {
 std::filesystem::path sandbox;
+int sandboxHold = -1;
+
+constexpr std::string_view sandboxPrefix = "zintra-test-";
+
+// A program holds its sandbox by a lock on the folder. The kernel lets go of it however the
+// program ends, so a killed program's sandbox can be told from one in use. Taking the lock of a
+// folder that went meanwhile does not count: -1 unless the folder is held now.
+int holdFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &info) != 0 || info.st_nlink == 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void removeTree(const std::filesystem::path& root) {
+    std::error_code ignored;
+    // Folders a test made unreadable must not stop the clean-up.
+    for (auto it = std::filesystem::recursive_directory_iterator(
+             root, std::filesystem::directory_options::skip_permission_denied, ignored);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
+        if (it->is_directory(ignored) && !it->is_symlink(ignored))
+            ::chmod(it->path().c_str(), 0700);
+    std::filesystem::remove_all(root, ignored);
+}
+} // namespace
+
+void sweepAbandonedSandboxes() {
+    std::error_code ignored;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ignored)) {
+        const std::string name = entry.path().filename().string();
+        struct stat info {};
+        if (!name.starts_with(sandboxPrefix) || ::lstat(entry.path().c_str(), &info) != 0 ||
+            !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        const int fd = holdFolder(entry.path());
+        if (fd < 0)
+            continue; // its program still runs
+        removeTree(entry.path());
+        ::close(fd);
+    }
 }
 
 void initialiseSandbox() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zintra-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create the test sandbox");
-    sandbox = pattern;
+    sweepAbandonedSandboxes();
+    const std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(sandboxPrefix) + "XXXXXX")).string();
+    // Another program's sweep may take a folder between its making and its lock: make another.
+    int hold = -1;
+    for (int attempt = 0; hold < 0; ++attempt) {
+        std::string folder = pattern;
+        if (attempt == 100 || !::mkdtemp(folder.data()))
+            throw std::runtime_error("cannot create the test sandbox");
+        hold = holdFolder(folder);
+        sandbox = folder;
+    }
+    sandboxHold = hold;
     auto folder = [](const std::string& name) {
         auto path = sandbox / name;
         std::filesystem::create_directories(path);
@@ -48,16 +103,14 @@ void initialiseSandbox() {
 }
 
 void removeSandbox() {
-    std::error_code ignored;
-    // Folders a test made unreadable must not stop the clean-up.
-    for (auto it = std::filesystem::recursive_directory_iterator(sandbox, std::filesystem::directory_options::skip_permission_denied, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-        if (it->is_directory(ignored) && !it->is_symlink(ignored))
-            ::chmod(it->path().c_str(), 0700);
-    std::filesystem::remove_all(sandbox, ignored);
+    removeTree(sandbox);
+    ::close(sandboxHold);
+    sandboxHold = -1;
 }
 
-std::filesystem::path sandboxFolder() { return sandbox; }
+std::filesystem::path sandboxFolder() {
+    return sandbox;
+}
 
 std::filesystem::path makeTemporaryFolder(const std::string& prefix) {
     std::string pattern = (sandbox / (prefix + "-XXXXXX")).string();
@@ -90,7 +143,8 @@ std::filesystem::path writeScript(const std::filesystem::path& path, const std::
         std::ofstream out(path);
         out << "#!/bin/sh\n" << body;
     }
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all |
+                                           std::filesystem::perms::group_read |
                                            std::filesystem::perms::group_exec);
     return path;
 }

@@ -11,9 +11,11 @@
 namespace ZazidEvoz::testkit {
 
 // Creates the sandbox and points the environment into it; the test and benchmark mains call
-// these two around their runs.
+// these two around their runs. A program holds its sandbox while it runs; the sandboxes that
+// killed programs left (a time-out, an interrupted run) go as the next program starts.
 void initialiseSandbox();
 void removeSandbox();
+void sweepAbandonedSandboxes();
 
 // The sandbox of this test program (HOME is inside it).
 std::filesystem::path sandboxFolder();
