@@ -83,6 +83,22 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
     return true;
 }
 
+// Asks a launch to quit (SIGTERM) once it runs the application, and whether it then ends in
+// order. Before that, the signal would meet a launch that has no handler for it yet.
+testing::AssertionResult quitsInOrder(platform::Process& process) {
+    if (!waitFor([&] { return hasThread(process.pid(), "ZR output") || process.waitFor(0ms).has_value(); }))
+        return testing::AssertionFailure() << "the application never ran";
+    if (const auto early = process.waitFor(0ms))
+        return testing::AssertionFailure() << "it ended before it was asked to: " << early->shellStatus();
+    ::kill(process.pid(), SIGTERM);
+    const auto status = process.waitFor(hangGuard);
+    if (!status)
+        return testing::AssertionFailure() << "it did not end";
+    if (!status->succeeded())
+        return testing::AssertionFailure() << status->shellStatus();
+    return testing::AssertionSuccess();
+}
+
 // The top-level windows of the test's X display as the X server stacks them: what a user sees
 // in front. There is no window manager: a window the application raises goes on top itself.
 class Display {
@@ -183,15 +199,8 @@ TEST(Launch, ASecondLaunchWithTheSameFolderHandsOverAndEnds) {
     auto independent = other.start();
     ASSERT_TRUE(waitFor([&] { return other.answering(); }));
     EXPECT_FALSE(independent.waitFor(200ms).has_value());
-    // Asked to quit once it has started, each ends in order.
-    ASSERT_TRUE(waitFor([&] { return hasThread(independent.pid(), "ZR output"); }));
-
-    for (auto* process : {&running, &independent}) {
-        ::kill(process->pid(), SIGTERM);
-        const auto status = process->waitFor(hangGuard);
-        ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(status->succeeded()) << status->shellStatus();
-    }
+    EXPECT_TRUE(quitsInOrder(running));
+    EXPECT_TRUE(quitsInOrder(independent));
 }
 
 TEST(Launch, ASecondLaunchWaitsForAFirstOneThatIsStoppedAndBringsItsWindowForward) {
@@ -221,11 +230,7 @@ TEST(Launch, ASecondLaunchWaitsForAFirstOneThatIsStoppedAndBringsItsWindowForwar
     EXPECT_TRUE(ended->succeeded()) << ended->shellStatus();
     EXPECT_TRUE(waitFor([&] { return display.front() == window; })) << "the first window comes forward";
     EXPECT_EQ(display.shownWindowOf(running.pid()), window);
-
-    ::kill(running.pid(), SIGTERM);
-    const auto status = running.waitFor(hangGuard);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(status->succeeded()) << status->shellStatus();
+    EXPECT_TRUE(quitsInOrder(running));
 }
 
 TEST(Launch, ASecondLaunchWaitingForAFirstOneThatDiesTakesOver) {
@@ -243,13 +248,7 @@ TEST(Launch, ASecondLaunchWaitingForAFirstOneThatDiesTakesOver) {
     // The second one runs the application now, and answers in its place.
     ASSERT_TRUE(waitFor([&] { return first.answering() || second.waitFor(0ms).has_value(); }));
     ASSERT_FALSE(second.waitFor(0ms).has_value());
-    // Asked to quit once it has started, it ends in order.
-    ASSERT_TRUE(
-        waitFor([&] { return hasThread(second.pid(), "ZR output") || second.waitFor(0ms).has_value(); }));
-    ::kill(second.pid(), SIGTERM);
-    const auto status = second.waitFor(hangGuard);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(status->succeeded()) << status->shellStatus();
+    EXPECT_TRUE(quitsInOrder(second));
 }
 
 TEST(Launch, AFirstOneStillStartingAnswersAtOnceAndShowsItsWindowOnceItHasOne) {
@@ -307,10 +306,7 @@ TEST(Launch, SigtermWhilePlayingAndRecordingFinishesTheRecordingAndSaves) {
     })) << "no recording grew in "
         << recordings;
 
-    ASSERT_EQ(::kill(app.pid(), SIGTERM), 0);
-    const auto status = app.waitFor(hangGuard);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(status->succeeded()) << status->shellStatus();
+    ASSERT_TRUE(quitsInOrder(app));
 
     // The file is a whole MP3: ffmpeg decodes it to the end without a complaint.
     const auto decoded = platform::runProcess(platform::ProcessOptions(

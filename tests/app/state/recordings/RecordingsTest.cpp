@@ -150,6 +150,14 @@ public Q_SLOTS:
     void open(const QUrl& url) { opened.push_back(url); }
 };
 
+// Notes into `saved` the files the success toasts name, one per finished recording.
+void noteSavedFiles(AppModel& model, std::vector<std::filesystem::path>& saved) {
+    QObject::connect(&model, &AppModel::toastChanged, &model, [&model, &saved] {
+        if (model.toast() && model.toast()->style == Toast::Style::success && model.toast()->file)
+            saved.push_back(*model.toast()->file);
+    });
+}
+
 } // namespace
 
 TEST(Recordings, SplitBySongCutsEachSongIntoItsOwnTaggedFileWhereItChanges) {
@@ -158,12 +166,8 @@ TEST(Recordings, SplitBySongCutsEachSongIntoItsOwnTaggedFileWhereItChanges) {
     AppSetup setup;
     AppModel model(setup.options());
     EXPECT_TRUE(model.splitRecordingBySong());
-    // The files the success toasts name, one per finished recording.
     std::vector<std::filesystem::path> saved;
-    QObject::connect(&model, &AppModel::toastChanged, [&] {
-        if (model.toast() && model.toast()->style == Toast::Style::success && model.toast()->file)
-            saved.push_back(*model.toast()->file);
-    });
+    noteSavedFiles(model, saved);
 
     model.play(station.station());
     ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && model.nowPlaying(); }));
@@ -240,10 +244,7 @@ TEST(Recordings, EveryTitleTheStreamSendsIsShownLoggedAndSplitAtThoughItHoldsANu
     AppModel model(setup.options());
     ASSERT_TRUE(model.splitRecordingBySong());
     std::vector<std::filesystem::path> saved;
-    QObject::connect(&model, &AppModel::toastChanged, [&] {
-        if (model.toast() && model.toast()->style == Toast::Style::success && model.toast()->file)
-            saved.push_back(*model.toast()->file);
-    });
+    noteSavedFiles(model, saved);
 
     model.play(station.station());
     ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && model.nowPlaying() == shown[0]; }));

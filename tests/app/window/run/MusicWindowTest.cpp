@@ -201,6 +201,23 @@ protected:
     }
 };
 
+// A folder of tracks a test adds to the window's library. As the test ends it goes, and the
+// library, the browser's search and the smart-playlist editor are as they were for the tests
+// after.
+struct AddedFolder {
+    fs::path folder;
+    MusicModel& music;
+    MusicUI& ui;
+    std::size_t tracks; // the library's before the folder came
+    ~AddedFolder() {
+        ui.setSearchText(QString());
+        if (ui.smartDraft().has_value())
+            ui.setSmartDraft(std::nullopt);
+        fs::remove_all(folder);
+        EXPECT_TRUE(pumpUntil([&] { return music.tracks().size() == tracks; }));
+    }
+};
+
 } // namespace
 
 TEST_F(MusicWindow, APlaylistRowPlaysThePlaylistFromItAndShowsItsTracksCover) {
@@ -958,24 +975,14 @@ TEST_F(MusicWindow, AStarClickAfterTheWheelRatesItsRowAndPlaysNothing) {
     start();
     stopPlayback();
     auto& music = *model->music();
-    const struct LongList {
-        fs::path folder;
-        MusicModel& music;
-        MusicUI& ui;
-        std::size_t tracks;
-        // The window's library and browser as they were, for the tests after.
-        ~LongList() {
-            ui.setSearchText(QString());
-            fs::remove_all(folder);
-            EXPECT_TRUE(pumpUntil([&] { return music.tracks().size() == tracks; }, 120s));
-        }
-    } longList{run->folders.library / "Long List", music, *ui->music(), music.tracks().size()};
+    const AddedFolder longList{run->folders.library / "Long List", music, *ui->music(),
+                               music.tracks().size()};
     constexpr std::size_t added = 200;
     const fs::path tone = songFile({}); // untagged: each copy is titled by its name
     fs::create_directories(longList.folder);
     for (std::size_t n = 0; n < added; ++n)
         fs::copy_file(tone, longList.folder / fmt::format("Long List {:03}.mp3", n));
-    ASSERT_TRUE(pumpUntil([&] { return music.tracks().size() == longList.tracks + added; }, 120s))
+    ASSERT_TRUE(pumpUntil([&] { return music.tracks().size() == longList.tracks + added; }))
         << "the watcher finds the files";
 
     const auto ratingOf = [&](const QString& path) {
@@ -1094,27 +1101,15 @@ TEST_F(MusicWindow, TheWheelScrollsTheOpenGenreDropDownToItsLastGenre) {
     start();
     stopPlayback();
     auto& music = *model->music();
-    const struct MoreGenres {
-        fs::path folder;
-        MusicModel& music;
-        MusicUI& ui;
-        std::size_t tracks;
-        // The window's library and browser as they were, for the tests after.
-        ~MoreGenres() {
-            if (ui.smartDraft().has_value())
-                ui.setSmartDraft(std::nullopt);
-            fs::remove_all(folder);
-            EXPECT_TRUE(pumpUntil([&] { return music.tracks().size() == tracks; }, 120s));
-        }
-    } moreGenres{run->folders.library / "More Genres", music, *ui->music(), music.tracks().size()};
+    const AddedFolder moreGenres{run->folders.library / "More Genres", music, *ui->music(),
+                                 music.tracks().size()};
     const std::vector<std::string> added = {"Ambient", "Blues",   "Classical", "Disco",  "Funk",
                                             "Gospel",  "Hip Hop", "Opera",     "Reggae", "Techno"};
     fs::create_directories(moreGenres.folder);
     for (const std::string& genre : added)
         fs::copy_file(songFile({genre + " Song", "Various", "", genre, ""}),
                       moreGenres.folder / (genre + " Song.mp3"));
-    ASSERT_TRUE(pumpUntil([&] { return music.genres().size() == 15; }, 120s))
-        << "the watcher finds the files";
+    ASSERT_TRUE(pumpUntil([&] { return music.genres().size() == 15; })) << "the watcher finds the files";
     const std::string last = music.genres().back().name;
 
     show("music");
