@@ -193,14 +193,17 @@ TEST(HttpClient, StopCancelsAtOnceAndStreamingCanEndEarly) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, ZazidEvoz::testkit::hangGuard);
 
     long seenStatus = 0;
+    std::string seenReason;
     auto response = HttpClient().stream(
         get(local.url("/endless")),
-        [&](long status, const HttpHeaders&) {
-            seenStatus = status;
+        [&](const HttpResponse& head) {
+            seenStatus = head.status;
+            seenReason = head.reason;
             return true;
         },
         [&](std::string_view) { return false; });
     EXPECT_EQ(seenStatus, 200);
+    EXPECT_EQ(seenReason, "OK");
     EXPECT_EQ(response.header("Content-Type"), "audio/mpeg");
 }
 

@@ -656,6 +656,84 @@ TEST(AudioEngine, AStationThatNeverSendsAudioIsGivenUpInSecondsAndSaidToBeUnreac
     }
 }
 
+// A web page where the stream should be (a maintenance page, a soft 404, a captive portal):
+// whether it comes at once or after the station played, the station is asked again only as
+// often as one that drops, the play fails as one that drops does, and the message says what
+// came. Every request beyond the look-up of its type, the first connection and the retry at
+// once after a drop follows a pause of a second or more.
+TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppedStation) {
+    static const std::string tone = [] {
+        std::ifstream in(toneMp3(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    LocalHttpServer server;
+    std::atomic<int> requests{0};
+    const auto page = [](httplib::Response& response) {
+        response.set_content("<html><body>Back soon</body></html>", "text/html; charset=utf-8");
+    };
+    server.server.Get("/page", [&](const httplib::Request&, httplib::Response& response) {
+        ++requests;
+        page(response);
+    });
+    // Three seconds of the stream to its first two listeners (the engine's look at its type and
+    // the decoder's connection), then the page for good.
+    server.server.Get("/played", [&](const httplib::Request&, httplib::Response& response) {
+        if (++requests > 2)
+            return page(response);
+        response.set_content(tone.substr(0, 3 * streamBytesPerSecond), "audio/mpeg");
+    });
+    server.start();
+
+    for (const std::string path : {"/page", "/played"}) {
+        SCOPED_TRACE(path);
+        requests = 0;
+        auto sleeper = std::make_shared<platform::RecordingSleeper>();
+        EngineHarness harness(sleeper);
+        harness.engine().answerTime = 2s;
+        harness.engine().play({server.url(path), std::nullopt, true});
+        ASSERT_TRUE(harness.waitForState(Kind::failed));
+        EXPECT_EQ(harness.engine().state().message, "The station sent a web page instead of audio.");
+        EXPECT_EQ(harness.reconnects().size(), 6u);
+        const auto pauses = sleeper->pauses();
+        const auto paused = std::count_if(pauses.begin(), pauses.end(), [](auto pause) { return pause >= 1s; });
+        EXPECT_LE(requests.load(), paused + 3) << "pauses " << pauses.size();
+        const auto states = harness.states();
+        EXPECT_EQ(std::count(states.begin(), states.end(), Kind::playing), path == "/played" ? 1 : 0);
+    }
+}
+
+// A play's events reach the application only while it is the play: a name, a format or a
+// title found by one of its threads just before the listener switched stations must not stand
+// for the next station, which may never name itself.
+TEST(AudioEngine, AnEventOfAPlayThatWasReplacedMeanwhileIsNotDelivered) {
+    StreamServer server;
+    StreamSpec named = icyStream();
+    named.icyName = "Old Radio";
+    server.addStream("/old", named);
+    StreamSpec nameless = icyStream();
+    nameless.icyName.clear();
+    server.addStream("/new", nameless);
+    server.start();
+
+    EngineHarness harness;
+    AudioEngine& engine = harness.engine();
+    // The old station's first event is its name, from the headers of its answer.
+    HeldPassage held(platform::TestPoint::EventReport);
+    engine.play({server.url("/old"), std::nullopt, true});
+    ASSERT_TRUE(harness.waitFor([&] { return held.isHeld(); }));
+    engine.play({server.url("/new"), std::nullopt, true});
+    held.release();
+    ASSERT_TRUE(harness.waitForState(Kind::playing));
+    // The new station's format: everything posted before it has been delivered or dropped.
+    ASSERT_TRUE(harness.waitFor([&] {
+        auto metadata = harness.metadata();
+        return std::any_of(metadata.begin(), metadata.end(),
+                           [](const auto& event) { return event.kind == StreamMetadataEvent::Kind::format; });
+    }));
+    for (const auto& event : harness.metadata())
+        EXPECT_NE(event, StreamMetadataEvent::stationName("Old Radio")) << "the old station's name came through";
+}
+
 TEST(AudioEngine, RapidSwitchingLeavesNoChildrenOrDescriptors) {
     StreamServer server;
     server.addStream("/radio", icyStream());

@@ -1,8 +1,11 @@
 #include "EngineTestKit.hpp"
 #include "ZazidEvoz/platform/Process.hpp"
+#include "ZazidEvoz/playback/StationRelay.hpp"
 #include "support/Sandbox.hpp"
 
 #include <algorithm>
+#include <fstream>
+#include <thread>
 #include <gtest/gtest.h>
 
 using namespace ZazidEvoz;
@@ -183,4 +186,159 @@ TEST(StationStart, EveryKindOfSourceStillPlays) {
         EXPECT_TRUE(harness.waitForState(Kind::playing)) << c.name;
         EXPECT_TRUE(harness.waitFor([&] { return harness.engine().elapsed() > 0.2; })) << c.name;
     }
+}
+
+namespace {
+
+// A self-signed certificate for 127.0.0.1, made for the test: what a small station's server
+// shows when its owner made one himself (an expired one or one for another host fails the
+// same check).
+std::pair<std::filesystem::path, std::filesystem::path> selfSignedCertificate() {
+    const auto folder = makeTemporaryFolder("tls");
+    const auto certificate = folder / "certificate.pem", key = folder / "key.pem";
+    platform::ProcessOptions options({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days",
+                                      "2", "-subj", "/CN=127.0.0.1", "-keyout", key.string(), "-out",
+                                      certificate.string()});
+    auto result = platform::runProcess(options);
+    if (!result.status.succeeded())
+        throw std::runtime_error("cannot make a certificate: " + result.error);
+    return {certificate, key};
+}
+
+// An https station that sends the tone as fast as it is read.
+class TlsStation {
+public:
+    TlsStation() : files_(selfSignedCertificate()), server_(files_.first.c_str(), files_.second.c_str()) {
+        server_.Get("/radio", [](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("audio/mpeg", [](std::size_t, httplib::DataSink& sink) {
+                static const std::string tone = [] {
+                    std::ifstream in(toneMp3(), std::ios::binary);
+                    return std::string(std::istreambuf_iterator<char>(in), {});
+                }();
+                return sink.write(tone.data(), tone.size());
+            });
+        });
+        // Bound, it queues connections until it listens.
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~TlsStation() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/radio"; }
+
+private:
+    std::pair<std::filesystem::path, std::filesystem::path> files_;
+    httplib::SSLServer server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+std::vector<std::string> namedTitles(const EngineHarness& harness) {
+    std::vector<std::string> titles;
+    for (const auto& event : harness.metadata())
+        if (event.kind == StreamMetadataEvent::Kind::title)
+            titles.push_back(event.text);
+    return titles;
+}
+
+} // namespace
+
+// What the decoder's own reader took from a station, the engine's reading takes too: a
+// certificate that does not verify, a long chain of redirects, an interval with a tail.
+TEST(StationStart, StationsThatTheDecodersOwnReaderPlayedStillPlay) {
+    TlsStation tls;
+    StreamServer server;
+    StreamSpec spec;
+    spec.media = toneMp3();
+    spec.burstSeconds = 2;
+    spec.metaint = 16000;
+    server.addStream("/radio", spec);
+    server.setTitle("/radio", "Artist - Song");
+    StreamSpec tailed = spec;
+    tailed.metaintHeader = "16000abc";
+    server.addStream("/tailed", tailed);
+    server.setTitle("/tailed", "Tailed Artist - Song");
+    // Eight hops, /hop/8 to /hop/1, then the stream.
+    server.http().server.Get(R"(/hop/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
+        const int hop = std::stoi(request.matches[1]);
+        response.set_redirect(hop > 1 ? server.url("/hop/" + std::to_string(hop - 1)) : server.url("/radio"));
+    });
+    server.start();
+
+    const struct {
+        std::string name, url, title;
+    } cases[] = {
+        {"self-signed certificate", tls.url(), ""},
+        {"eight redirects", server.url("/hop/8"), "Artist - Song"},
+        {"icy-metaint: 16000abc", server.url("/tailed"), "Tailed Artist - Song"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sleeper = std::make_shared<platform::RecordingSleeper>();
+        EngineHarness harness(sleeper);
+        harness.engine().play({c.url, std::nullopt, true});
+        EXPECT_TRUE(harness.waitFor([&] { return harness.engine().elapsed() > 0.5; }))
+            << "state " << describe(harness.engine().state().kind) << ": " << harness.engine().state().message;
+        if (!c.title.empty()) {
+            EXPECT_TRUE(harness.waitFor([&] { return !namedTitles(harness).empty(); }));
+        }
+        EXPECT_EQ(namedTitles(harness), c.title.empty() ? std::vector<std::string>{}
+                                                         : std::vector<std::string>{c.title});
+        EXPECT_TRUE(harness.reconnects().empty());
+    }
+}
+
+// A refusal is told with the reason the server gave in its status line.
+TEST(StationStart, ARefusedStationIsToldWithTheServersReason) {
+    LocalHttpServer server;
+    server.server.Get("/gone", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 404;
+        response.set_content("nothing here", "text/plain");
+    });
+    server.server.Get("/busy", [](const httplib::Request&, httplib::Response& response) {
+        response.status = 503;
+    });
+    server.start();
+    const struct {
+        std::string path, message;
+    } cases[] = {
+        {"/gone", "The station could not be reached (Server returned 404 Not Found)."},
+        {"/busy", "The station could not be reached (Server returned 503 Service Unavailable)."},
+    };
+    for (const auto& c : cases) {
+        auto sleeper = std::make_shared<platform::RecordingSleeper>();
+        EngineHarness harness(sleeper);
+        harness.engine().play({server.url(c.path), std::nullopt, true});
+        ASSERT_TRUE(harness.waitForState(Kind::failed)) << c.path;
+        EXPECT_EQ(harness.engine().state().message, c.message);
+        EXPECT_EQ(harness.reconnects().size(), 6u) << c.path;
+    }
+}
+
+TEST(StationStart, AStationsAnswerIsReadAsAStreamReaderReadsIt) {
+    const struct {
+        std::string_view value;
+        std::size_t metaint;
+    } intervals[] = {{"16000", 16000}, {" 8192\t", 8192}, {"16000abc", 16000}, {"abc", 0}, {"", 0},
+                     {"-16000", 0},    {"0", 0},          {"99999999999999999999999", 0}};
+    for (const auto& c : intervals)
+        EXPECT_EQ(leadingMetaint(c.value), c.metaint) << c.value;
+    const struct {
+        long status;
+        std::string_view reason, said;
+    } refusals[] = {
+        {404, "Not Found", "Server returned 404 Not Found"},
+        {503, "Service Unavailable", "Server returned 503 Service Unavailable"},
+        {503, "", "Server returned 503 Service Unavailable"},
+        {418, "", "Server returned 418"},
+        {403, "Verboten f\xFCr Sie", "Server returned 403 Verboten f\xC3\xBCr Sie"},
+    };
+    for (const auto& c : refusals)
+        EXPECT_EQ(serverReturned(c.status, c.reason), c.said) << c.status;
+    for (std::string_view type : {"text/html", "Text/HTML; charset=utf-8", "application/xhtml+xml"})
+        EXPECT_TRUE(isWebPageContentType(type)) << type;
+    for (std::string_view type : {"audio/mpeg", "text/plain", "application/octet-stream", ""})
+        EXPECT_FALSE(isWebPageContentType(type)) << type;
 }

@@ -13,7 +13,7 @@ enum class Seam { ProcessStart, HttpRequest, AtomicWrite };
 // StateReport: a thread is about to post a playback state it has just set.
 // TaskStart: a task thread of the application is about to begin its work.
 // PlaybackFailure: a decoder thread has ended its failed play and is about to clean up after it.
-enum class TestPoint { RingWrite, StateReport, TaskStart, PlaybackFailure };
+enum class TestPoint { RingWrite, StateReport, EventReport, TaskStart, PlaybackFailure };
 
 namespace FaultInjection {
 

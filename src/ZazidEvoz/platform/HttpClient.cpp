@@ -101,6 +101,20 @@ struct Transfer {
         }
     }
 
+    // "HTTP/1.1 404 Not Found" gives "Not Found": what follows the version and the code, as
+    // the server wrote it, without control characters and cut short.
+    static std::string reasonPhrase(std::string_view statusLine) {
+        for (int field = 0; field < 2; ++field) {
+            const auto space = statusLine.find(' ');
+            statusLine = space == std::string_view::npos ? std::string_view() : statusLine.substr(space + 1);
+        }
+        std::string reason;
+        for (char c : statusLine.substr(0, 120))
+            if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F)
+                reason.push_back(c);
+        return std::string(text::trimmedWhitespace(reason));
+    }
+
     // curl reports the headers of every response on a redirect chain; keep the last block.
     static std::size_t onHeaderLine(char* data, std::size_t size, std::size_t count, void* context) {
         auto& transfer = *static_cast<Transfer*>(context);
@@ -111,6 +125,7 @@ struct Transfer {
             line.remove_suffix(1);
         if (line.starts_with("HTTP/") || line.starts_with("ICY ")) {
             transfer.response.headers.clear();
+            transfer.response.reason = reasonPhrase(line);
             return size * count;
         }
         auto colon = line.find(':');
@@ -135,7 +150,7 @@ struct Transfer {
             return true;
         headersDelivered = true;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
-        if (onHeaders && *onHeaders && !(*onHeaders)(response.status, response.headers)) {
+        if (onHeaders && *onHeaders && !(*onHeaders)(response)) {
             stoppedByHandler = true;
             return false;
         }
@@ -208,6 +223,10 @@ HttpResponse perform(const HttpRequest& request, const HttpHeadersHandler* onHea
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, request.maxRedirects > 0 ? 1L : 0L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, long(request.maxRedirects));
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    if (request.certificateCheck == CertificateCheck::Skip) {
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 0L);
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 0L);
+    }
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_HTTP200ALIASES, statusAliases.get());
     // The idle time-out is watched below; curl's low-speed window would also fail a slow

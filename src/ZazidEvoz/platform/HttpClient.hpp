@@ -20,6 +20,12 @@
 
 namespace ZazidEvoz::platform {
 
+// Whether an https server's certificate must verify (a trusted chain naming the host, in date).
+enum class CertificateCheck {
+    Verify,
+    Skip, // any certificate: the transfer is encrypted but the server is not authenticated
+};
+
 enum class HttpErrorKind {
     UnsupportedURL, // not an http or https address
     Transport, // connection refused, DNS, TLS, broken transfer, too many redirects
@@ -50,12 +56,14 @@ struct HttpRequest {
     std::chrono::milliseconds totalTimeout{60000};
     std::size_t maxBodyBytes = 16 * 1024 * 1024;
     int maxRedirects = 5;
+    CertificateCheck certificateCheck = CertificateCheck::Verify;
 };
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpResponse {
     long status = 0;
+    std::string reason; // the status line's reason phrase ("Not Found"), cleaned; may be empty
     HttpHeaders headers; // of the final response, names as sent
     std::string body;
     std::string effectiveURL; // after redirects
@@ -65,8 +73,9 @@ struct HttpResponse {
     bool isSuccess() const { return status >= 200 && status < 300; }
 };
 
-// Called once the final response's headers are in; return false to stop the transfer.
-using HttpHeadersHandler = std::function<bool(long status, const HttpHeaders& headers)>;
+// Called once the final response's headers are in, with the response so far (no body yet);
+// return false to stop the transfer.
+using HttpHeadersHandler = std::function<bool(const HttpResponse& head)>;
 // Called for every piece of the body; return false to stop the transfer (not an error).
 using HttpDataHandler = std::function<bool(std::string_view data)>;
 

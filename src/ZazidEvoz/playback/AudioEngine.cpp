@@ -39,6 +39,8 @@ constexpr int decoderPipeBytes = 128 * 1024;
 constexpr std::size_t bytesPerFrame = 8;
 constexpr std::size_t maxErrorCharacters = 220;
 constexpr auto formatTrialTime = std::chrono::seconds(5);
+// Of a stream in the format it was forced to, a decoder finds frames in far less than this.
+constexpr std::uint64_t formatTrialBytes = 32 * 1024;
 
 // Waits until `output` or `log` (when not -1) has data or is closed, at most until
 // `deadline`. Returns which are readable; neither when the deadline passed.
@@ -86,6 +88,9 @@ constexpr const char* noAnswerMessage = "no answer from the station";
 // The end of a live source that never sent audio, said plainly; ffmpeg's own reason, if it
 // gave one, follows in brackets.
 std::string unreachableMessage(const std::string& reason) {
+    // It was reached, and said something else than its stream.
+    if (reason == StationRelay::webPageMessage)
+        return reason + ".";
     std::string message = "The station could not be reached";
     if (reason.empty() || reason == noAudioMessage)
         return message + ".";
@@ -300,6 +305,20 @@ bool AudioEngine::isCurrent(std::uint64_t generation) const {
 void AudioEngine::report(EngineEvent event) {
     post_([this, token = lifetime_.token(), event = std::move(event)] {
         if (!platform::LifetimeGuard::isAlive(token))
+            return;
+        if (onEvent)
+            onEvent(event);
+    });
+}
+
+void AudioEngine::reportForPlay(std::uint64_t generation, EngineEvent event) {
+    platform::FaultInjection::pass(platform::TestPoint::EventReport);
+    post_([this, token = lifetime_.token(), generation, event = std::move(event)] {
+        if (!platform::LifetimeGuard::isAlive(token))
+            return;
+        // Looked at on delivery: a play, stop or pause may have come between the thread's
+        // look and its post, and the old play's name or title would stand for the new one.
+        if (!isCurrent(generation))
             return;
         if (onEvent)
             onEvent(event);
@@ -614,8 +633,7 @@ struct AudioEngine::DecoderLog {
     char titleBreak = '\n';
 };
 
-bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log,
-                       std::optional<std::chrono::steady_clock::time_point> deadline, bool& gaveUp,
+bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log, FirstAudioWatch watch, bool& gaveUp,
                        std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop) {
     constexpr std::size_t primeSamples = primeFrames * 2;
     bool hadAudio = false;
@@ -640,13 +658,17 @@ bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log,
         for (;;) {
             // The log goes first: ffmpeg names a title once it has written the audio before
             // it, so what waits in the pipe then is at most what it wrote since.
-            auto readable = waitForDecoder(fd, log.fd, hadAudio ? std::nullopt : deadline);
+            auto readable = waitForDecoder(fd, log.fd, hadAudio ? std::nullopt : watch.deadline);
             if (readable.log) {
                 if (!readLog(generation, log, fd, pumpedFrames))
                     log.fd = -1;
                 continue;
             }
             if (!readable.output) {
+                if (watch.keepTrying && watch.keepTrying()) {
+                    watch.deadline = std::chrono::steady_clock::now() + pumpRest;
+                    continue;
+                }
                 gaveUp = true;
                 break;
             }
@@ -742,7 +764,7 @@ void AudioEngine::reportTitles(std::uint64_t generation, std::uint64_t pumpedFra
         }
     }
     for (auto& event : events)
-        report(std::move(event));
+        reportForPlay(generation, std::move(event));
 }
 
 void AudioEngine::reportAllTitles(std::uint64_t generation, bool heard) {
@@ -762,7 +784,7 @@ void AudioEngine::reportAllTitles(std::uint64_t generation, bool heard) {
             pendingTitles_.clear();
     }
     for (auto& event : events)
-        report(std::move(event));
+        reportForPlay(generation, std::move(event));
 }
 
 bool AudioEngine::readLog(std::uint64_t generation, DecoderLog& log, int outputFd,
@@ -827,7 +849,7 @@ void AudioEngine::readLogLine(std::uint64_t generation, DecoderLog& log, std::st
     // rewritten: read again, it would be a song of its own. Titles come from updates alone.
     auto event = StreamMetadataParser::parse(line);
     if (event && event->kind != StreamMetadataEvent::Kind::title)
-        report(EngineEvents::Metadata{std::move(*event)});
+        reportForPlay(generation, EngineEvents::Metadata{std::move(*event)});
 }
 
 void AudioEngine::finishTitle(std::uint64_t generation, DecoderLog& log, int outputFd,
@@ -932,15 +954,20 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     if (relayed) {
         StationRelay::Handlers handlers;
         handlers.stationName = [this, generation](const std::string& name) {
-            if (isCurrent(generation))
-                report(EngineEvents::Metadata{StreamMetadataEvent::stationName(name)});
+            reportForPlay(generation, EngineEvents::Metadata{StreamMetadataEvent::stationName(name)});
         };
         handlers.title = [this, generation, outputFd = outputPipe.get(),
                           &pumpedFrames](const std::string& title) {
             queueRelayedTitle(generation, title, outputFd, pumpedFrames);
         };
-        relay =
-            std::make_unique<StationRelay>(source.url, std::move(relayInput), std::move(handlers), sleeper_);
+        handlers.decodedFrames = [outputFd = outputPipe.get(), &pumpedFrames] {
+            return pumpedFrames + bytesWaiting(outputFd) / bytesPerFrame;
+        };
+        handlers.framesAhead = [this, outputFd = outputPipe.get()] {
+            return ring_.count() / 2 + bytesWaiting(outputFd) / bytesPerFrame;
+        };
+        relay = std::make_unique<StationRelay>(source.url, std::move(relayInput), std::move(handlers), sleeper_,
+                                               pacing_);
     }
     // A stream forced to the format its server named may not be in that format (stations
     // send AAC as "audio/mpeg"); ffmpeg would then search it for frames for ever. A server
@@ -956,8 +983,22 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
         deadline = now + formatTrialTime;
         gaveUpMessage = noAudioMessage;
     }
+    // A busy machine may keep a decoder from the first seconds of a stream for longer than the
+    // trial: of a relayed station, the format is given up once the decoder has read enough of
+    // the stream to tell, and the station once it has had its time to answer.
+    std::function<bool()> keepTrying;
+    if (relay && inputFormat) {
+        keepTrying = [&, answerDeadline = now + answerTime] {
+            if (relay->bytesTaken() >= formatTrialBytes)
+                return false;
+            if (std::chrono::steady_clock::now() < answerDeadline)
+                return true;
+            gaveUpMessage = noAnswerMessage;
+            return false;
+        };
+    }
     bool gaveUp = false;
-    bool hadAudio = pump(generation, outputPipe.get(), log, deadline, gaveUp, pumpedFrames, stop);
+    bool hadAudio = pump(generation, outputPipe.get(), log, {deadline, keepTrying}, gaveUp, pumpedFrames, stop);
     // The relay ends before the pipe whose filling it reads to place its titles closes.
     std::string relayFailure;
     if (relay) {
@@ -1008,19 +1049,17 @@ AudioEngine::StreamAnswer AudioEngine::streamAnswer(const PlaybackSource& source
     }
     // One short request for the response headers only; bounded so that it never costs more
     // than the probing it saves.
-    platform::HttpRequest request;
-    request.url = source.url;
-    request.userAgent = UserAgent::product;
+    platform::HttpRequest request = stationStreamRequest(source.url);
     request.idleTimeout = 2000ms;
     request.totalTimeout = 2000ms;
     request.maxBodyBytes = 64 * 1024;
     StreamAnswer answer;
     bool answered = false;
     try {
-        auto onHeaders = [&](long status, const platform::HttpHeaders& headers) {
+        auto onHeaders = [&](const platform::HttpResponse& head) {
             answered = true;
-            for (const auto& [name, value] : headers)
-                if (status >= 200 && status < 300 && text::equalsIgnoringAsciiCase(name, "content-type")) {
+            for (const auto& [name, value] : head.headers)
+                if (head.isSuccess() && text::equalsIgnoringAsciiCase(name, "content-type")) {
                     answer.format = inputFormatForContentType(value);
                     answer.playlist = isPlaylistContentType(value);
                 }
@@ -1077,7 +1116,7 @@ void AudioEngine::runLoop(std::uint64_t generation, const PlaybackSource& source
                 fail(generation, unreachableMessage(result.message));
                 return;
             }
-            report(EngineEvents::Reconnecting{next, maxReconnects});
+            reportForPlay(generation, EngineEvents::Reconnecting{next, maxReconnects});
             setReconnecting();
         } else {
             {
@@ -1101,13 +1140,14 @@ void AudioEngine::runLoop(std::uint64_t generation, const PlaybackSource& source
                     ++generation_;
                 }
                 setState(PlaybackState::stopped());
-                report(EngineEvents::Ended{});
+                // Until something else plays: a late end must not move a queue on past it.
+                reportForPlay(generation + 1, EngineEvents::Ended{});
                 return;
             }
             // ffmpeg ends a dropped HTTP stream with status 0, so a clean end of a live stream
             // is a break after audio: count again from the first attempt.
             next = 1;
-            report(EngineEvents::Reconnecting{next, maxReconnects});
+            reportForPlay(generation, EngineEvents::Reconnecting{next, maxReconnects});
             setReconnecting();
             {
                 std::lock_guard guard(lock_);

@@ -161,6 +161,8 @@ private:
     // Buffering again for the next attempt at a live stream, unless paused.
     void setReconnecting();
     void report(EngineEvent event);
+    // An event of the play of `generation`: delivered only while that play is still current.
+    void reportForPlay(std::uint64_t generation, EngineEvent event);
     void fail(std::uint64_t generation, const std::string& message);
     void killProcesses();
     void startEngineIfNeeded();
@@ -188,11 +190,16 @@ private:
     StreamResult stream(std::uint64_t generation, const PlaybackSource& source, const std::string& ffmpeg,
                         const StreamAnswer& answer, std::chrono::milliseconds answerTime,
                         std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop);
+    // When a run that has no audio yet is given up: at the deadline, unless `keepTrying`
+    // (asked then and every moment after) still holds.
+    struct FirstAudioWatch {
+        std::optional<std::chrono::steady_clock::time_point> deadline;
+        std::function<bool()> keepTrying;
+    };
     // Takes the decoder's output into the ring and the recorder, and reads its log meanwhile.
-    // Returns whether audio arrived. With a deadline, gives up (setting `gaveUp`) when no
-    // audio has arrived by then.
-    bool pump(std::uint64_t generation, int fd, DecoderLog& log,
-              std::optional<std::chrono::steady_clock::time_point> deadline, bool& gaveUp,
+    // Returns whether audio arrived. Gives up (setting `gaveUp`) as `watch` says when no audio
+    // has arrived.
+    bool pump(std::uint64_t generation, int fd, DecoderLog& log, FirstAudioWatch watch, bool& gaveUp,
               std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop);
     // What an HTTP stream's server says it sends: remembered, or asked of the server once.
     StreamAnswer streamAnswer(const PlaybackSource& source, std::stop_token stop);

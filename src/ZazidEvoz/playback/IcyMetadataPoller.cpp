@@ -2,6 +2,7 @@
 
 #include "AudioEngine.hpp"
 #include "IcyDemuxer.hpp"
+#include "StationRelay.hpp"
 #include "StreamMetadata.hpp"
 #include "ZazidEvoz/core/UserAgent.hpp"
 #include "ZazidEvoz/platform/HttpClient.hpp"
@@ -100,10 +101,8 @@ void IcyMetadataPoller::pollLoop(const std::string& url, std::chrono::duration<d
     while (!stop.stop_requested()) {
         std::optional<std::string> title;
         try {
-            platform::HttpRequest request;
-            request.url = url;
+            platform::HttpRequest request = stationStreamRequest(url);
             request.headers = {"Icy-MetaData: 1"};
-            request.userAgent = UserAgent::product;
             // A slow station may take longer than that to reach its first block: only a
             // silent one is given up. The total only stops one that trickles for ever.
             request.idleTimeout = std::chrono::seconds(10);
@@ -117,8 +116,8 @@ void IcyMetadataPoller::pollLoop(const std::string& url, std::chrono::duration<d
             std::optional<std::string> block;
             platform::HttpClient().stream(
                 request,
-                [&](long, const platform::HttpHeaders& headers) {
-                    for (const auto& [name, value] : headers)
+                [&](const platform::HttpResponse& head) {
+                    for (const auto& [name, value] : head.headers)
                         if (text::lowercased(name) == "icy-metaint")
                             if (auto metaint = parseMetaint(value)) {
                                 demuxer = IcyDemuxer(static_cast<std::size_t>(*metaint));

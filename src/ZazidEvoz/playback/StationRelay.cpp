@@ -4,7 +4,6 @@
 #include "IcyMetadataPoller.hpp"
 #include "StreamMetadata.hpp"
 #include "ZazidEvoz/core/UserAgent.hpp"
-#include "ZazidEvoz/platform/HttpClient.hpp"
 #include "ZazidEvoz/platform/Text.hpp"
 
 #include <array>
@@ -23,6 +22,11 @@ namespace {
 
 // ffmpeg's reader tries a dropped stream again at once, then after 1 and 3 s.
 constexpr std::array reconnectPauses = {0ms, 1000ms, 3000ms};
+// While this much sound waits to be heard, the relay rests between its reads and takes what
+// came meanwhile in one: a station sends its stream in many small pieces, and waking for each
+// cost as much as decoding them. The rest is far shorter than what waits.
+constexpr std::uint64_t restAboveFramesAhead = 48000;
+constexpr auto relayRest = 200ms;
 
 std::size_t bytesUnread(int fd) {
     int bytes = 0;
@@ -31,10 +35,59 @@ std::size_t bytesUnread(int fd) {
 
 } // namespace
 
+platform::HttpRequest stationStreamRequest(std::string url) {
+    platform::HttpRequest request;
+    request.url = std::move(url);
+    request.userAgent = UserAgent::product;
+    request.maxRedirects = 8;
+    request.certificateCheck = platform::CertificateCheck::Skip;
+    return request;
+}
+
+std::size_t leadingMetaint(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    std::size_t metaint = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            break;
+        // Past any real interval: audio only, as if none had been named.
+        if (metaint > std::numeric_limits<std::uint32_t>::max())
+            return 0;
+        metaint = metaint * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return metaint;
+}
+
+std::string serverReturned(long status, std::string_view reason) {
+    std::string phrase = text::characterPrefix(text::decodeLegacyText(std::string(reason)), 80);
+    if (phrase.empty()) {
+        switch (status) {
+        case 400: phrase = "Bad Request"; break;
+        case 401: phrase = "Unauthorized"; break;
+        case 403: phrase = "Forbidden"; break;
+        case 404: phrase = "Not Found"; break;
+        case 500: phrase = "Internal Server Error"; break;
+        case 502: phrase = "Bad Gateway"; break;
+        case 503: phrase = "Service Unavailable"; break;
+        case 504: phrase = "Gateway Timeout"; break;
+        default: break;
+        }
+    }
+    std::string message = "Server returned " + std::to_string(status);
+    return phrase.empty() ? message : message + " " + phrase;
+}
+
+bool isWebPageContentType(std::string_view contentType) {
+    std::string type(contentType.substr(0, contentType.find(';')));
+    type = text::lowercased(text::trimmedWhitespace(type));
+    return type == "text/html" || type == "application/xhtml+xml";
+}
+
 StationRelay::StationRelay(std::string url, platform::UniqueFd audio, Handlers handlers,
-                           std::shared_ptr<platform::Sleeper> sleeper)
+                           std::shared_ptr<platform::Sleeper> sleeper, std::shared_ptr<platform::Sleeper> pacing)
     : url_(std::move(url)), audio_(std::move(audio)), handlers_(std::move(handlers)),
-      sleeper_(std::move(sleeper)) {
+      sleeper_(std::move(sleeper)), pacing_(std::move(pacing)) {
     // Never held up by a decoder that stopped reading: writes wait in poll, which sees a stop.
     ::fcntl(audio_.get(), F_SETFL, ::fcntl(audio_.get(), F_GETFL) | O_NONBLOCK);
     thread_ = std::jthread([this](std::stop_token stop) {
@@ -67,7 +120,8 @@ void StationRelay::run(std::stop_token stop) {
             pause = 0;
         if (!sentAudio || pause == reconnectPauses.size()) {
             std::lock_guard guard(lock_);
-            failure_ = result.failure;
+            // A page where the stream should be is said as such, whatever ended its connection.
+            failure_ = result.page && !result.audio ? webPageMessage : result.failure;
             break;
         }
         if (reconnectPauses[pause] > 0ms && !sleeper_->sleepFor(reconnectPauses[pause], stop))
@@ -79,24 +133,26 @@ void StationRelay::run(std::stop_token stop) {
 
 StationRelay::Transfer StationRelay::transfer(bool first, std::stop_token stop) {
     Transfer result;
-    platform::HttpRequest request;
-    request.url = url_;
+    platform::HttpRequest request = stationStreamRequest(url_);
     request.headers = {"Icy-MetaData: 1"};
-    request.userAgent = UserAgent::product;
     request.idleTimeout = 15s; // as long as the decoder would wait for a silent station
     // A station streams for as long as it is listened to; after a year it is asked again.
     request.totalTimeout = std::chrono::hours(24 * 365);
     request.maxBodyBytes = std::numeric_limits<std::int64_t>::max();
     IcyDemuxer demuxer;
-    const auto onHeaders = [&](long status, const platform::HttpHeaders& headers) {
-        if (status < 200 || status >= 300) {
-            result.failure = "Server returned " + std::to_string(status);
+    progress_ = Progress{written_, std::nullopt};
+    connectionMadeSound_ = false;
+    const auto onHeaders = [&](const platform::HttpResponse& head) {
+        if (!head.isSuccess()) {
+            result.failure = serverReturned(head.status, head.reason);
             return false;
         }
         std::size_t metaint = 0;
-        for (const auto& [name, value] : headers) {
+        for (const auto& [name, value] : head.headers) {
             if (text::equalsIgnoringAsciiCase(name, "icy-metaint"))
-                metaint = static_cast<std::size_t>(IcyMetadataPoller::parseMetaint(value).value_or(0));
+                metaint = leadingMetaint(value);
+            else if (text::equalsIgnoringAsciiCase(name, "content-type"))
+                result.page = isWebPageContentType(value);
             else if (first && text::equalsIgnoringAsciiCase(name, "icy-name") && handlers_.stationName)
                 // Old stations send Latin-1: the same rule as for their titles.
                 if (auto name = StreamMetadataParser::clean(text::decodeLegacyText(value)))
@@ -110,7 +166,6 @@ StationRelay::Transfer StationRelay::transfer(bool first, std::stop_token stop) 
             result.decoderGone = !stop.stop_requested();
             return false;
         }
-        result.audio = true;
         return true;
     };
     const auto onBlock = [&](std::string_view block) {
@@ -118,7 +173,7 @@ StationRelay::Transfer StationRelay::transfer(bool first, std::stop_token stop) 
         if (!title || *title == lastTitle_)
             return true;
         // The decoder takes in all audio before the title; the title's own waits for it.
-        if (!waitUntilRead(stop)) {
+        if (!waitUntilTaken(written_, stop)) {
             result.decoderGone = !stop.stop_requested();
             return false;
         }
@@ -134,6 +189,11 @@ StationRelay::Transfer StationRelay::transfer(bool first, std::stop_token stop) 
         if (result.failure.empty())
             result.failure = error.what();
     }
+    if (!result.decoderGone && !stop.stop_requested()) {
+        const auto sound = madeSoundInTheEnd(stop);
+        result.audio = sound.value_or(false);
+        result.decoderGone = !sound && !stop.stop_requested();
+    }
     return result;
 }
 
@@ -141,26 +201,34 @@ bool StationRelay::relayAudio(std::string_view audio, std::stop_token stop) {
     if (titleAhead_ && !audio.empty()) {
         // The decoder reads on only once it has decoded all it took in: when it takes the
         // title's first byte, what came before the title is in its output.
-        if (!writeAudio(audio.substr(0, 1), stop) || !waitUntilRead(stop))
+        if (!writeAudio(audio.substr(0, 1), stop) || !waitUntilTaken(written_, stop))
             return false;
         if (handlers_.title)
             handlers_.title(*titleAhead_);
         titleAhead_.reset();
         audio.remove_prefix(1);
     }
-    return writeAudio(audio, stop);
+    if (!writeAudio(audio, stop))
+        return false;
+    if (!connectionMadeSound_)
+        connectionMadeSound_ = madeSound();
+    if (handlers_.framesAhead && handlers_.framesAhead() >= restAboveFramesAhead &&
+        !pacing_->sleepFor(relayRest, stop))
+        return false;
+    return true;
 }
 
 bool StationRelay::writeAudio(std::string_view bytes, std::stop_token stop) {
     while (!bytes.empty()) {
-        const ssize_t written = ::write(audio_.get(), bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
+        const ssize_t count = ::write(audio_.get(), bytes.data(), bytes.size());
+        if (count > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+            written_ += static_cast<std::uint64_t>(count);
             continue;
         }
-        if (written < 0 && errno == EINTR)
+        if (count < 0 && errno == EINTR)
             continue;
-        if (written < 0 && errno != EAGAIN)
+        if (count < 0 && errno != EAGAIN)
             return false; // EPIPE: the decoder has gone
         pollfd entry{audio_.get(), POLLOUT, 0};
         ::poll(&entry, 1, 100);
@@ -170,15 +238,43 @@ bool StationRelay::writeAudio(std::string_view bytes, std::stop_token stop) {
     return true;
 }
 
-bool StationRelay::waitUntilRead(std::stop_token stop) {
+std::size_t StationRelay::unreadBytes() {
+    const std::size_t unread = bytesUnread(audio_.get());
+    taken_ = written_ - std::min<std::uint64_t>(unread, written_);
+    return unread;
+}
+
+bool StationRelay::waitUntilTaken(std::uint64_t offset, std::stop_token stop) {
     // A pipe tells how much it holds but wakes no one when it empties: look every few
     // milliseconds. The decoder takes what it is given within moments while it plays.
-    while (bytesUnread(audio_.get()) > 0) {
+    while (written_ - unreadBytes() < offset) {
         pollfd entry{audio_.get(), 0, 0}; // only POLLERR: the decoder closed its end
         if (::poll(&entry, 1, 5) > 0 || stop.stop_requested())
             return false;
     }
     return true;
+}
+
+bool StationRelay::madeSound() {
+    // Sound made before the decoder reached the connection's bytes came of an earlier one.
+    if (!progress_.framesBefore) {
+        if (written_ - unreadBytes() < progress_.firstByte)
+            return false;
+        progress_.framesBefore = handlers_.decodedFrames();
+    }
+    return handlers_.decodedFrames() >= *progress_.framesBefore + playableFrames;
+}
+
+std::optional<bool> StationRelay::madeSoundInTheEnd(std::stop_token stop) {
+    if (connectionMadeSound_ || written_ == progress_.firstByte)
+        return connectionMadeSound_;
+    if (!waitUntilTaken(progress_.firstByte, stop))
+        return std::nullopt;
+    // Once the decoder has read all of them, what it made of them is in its output, but for
+    // the last piece it read, which is too little to matter.
+    if (!madeSound() && !waitUntilTaken(written_, stop))
+        return std::nullopt;
+    return connectionMadeSound_ = madeSound();
 }
 
 } // namespace ZazidEvoz

@@ -5,15 +5,21 @@
 //
 // Like ffmpeg's own reader, the relay connects again at once when a station that has sent
 // audio drops the connection, then after one and after three seconds; the decoder reads one
-// stream on. A station that sent no audio yet is not tried again: that is the engine's attempt.
+// stream on. Only a connection whose bytes the decoder turned into sound counts as audio and
+// starts the pauses again: a station that answers with a web page, an error text or noise is
+// asked again no faster than the pauses allow. A station that sent no audio yet is not tried
+// again: that is the engine's attempt.
 //
 // Threads: the relay runs on a thread of its own ("ZR relay") from construction until it is
 // destroyed, which stops and joins it. Its handlers run on that thread.
 #pragma once
 
+#include "ZazidEvoz/platform/HttpClient.hpp"
 #include "ZazidEvoz/platform/Threads.hpp"
 #include "ZazidEvoz/platform/UniqueFd.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -25,35 +31,71 @@
 
 namespace ZazidEvoz {
 
+// A request for a station's stream, as the relay, the engine's format look-up and the ICY
+// poller make it. A station's stream is public audio that no one signs in to: it is read
+// whatever certificate its server shows, as the decoder's own reader always did, and across
+// as many redirects as that reader followed. The web services keep verifying.
+platform::HttpRequest stationStreamRequest(std::string url);
+
+// The value of an "icy-metaint" header as a stream reader takes it: the digits it begins with
+// (after blanks), so "16000abc" is 16000; none, or 0, is a stream without metadata.
+std::size_t leadingMetaint(std::string_view value);
+
+// Why a station's answer was refused: "Server returned 404 Not Found", the reason phrase as the
+// server sent it (a standard one when it sent none).
+std::string serverReturned(long status, std::string_view reason);
+
+// A Content-Type that names a web page rather than a stream.
+bool isWebPageContentType(std::string_view contentType);
+
 class StationRelay {
 public:
+    // As much sound as the engine starts playing with: a connection that gave the decoder less
+    // did not bring the station back.
+    static constexpr std::uint64_t playableFrames = 16800;
+    // What a station that answered with a page instead of its stream is said to have done.
+    static constexpr const char* webPageMessage = "The station sent a web page instead of audio";
+
     struct Handlers {
         // The station's name, from the "icy-name" header of its first answer.
         std::function<void(const std::string& name)> stationName;
         // A title of the stream that differs from the one before, once the decoder has decoded
         // all audio that came before it and asks for the title's first.
         std::function<void(const std::string& title)> title;
+        // The frames of sound the decoder has given so far: whether a connection's bytes were
+        // audio is read off how much they added.
+        std::function<std::uint64_t()> decodedFrames;
+        // The frames of sound decoded and not heard yet: while there are many, the relay rests.
+        std::function<std::uint64_t()> framesAhead;
     };
 
     // `audio` is the write end of the decoder's input pipe; the relay closes it when it ends,
     // which the decoder reads as the end of the stream. `sleeper` waits out the pauses between
-    // its connections.
+    // its connections, `pacing` its short rests while the decoder has enough to read.
     StationRelay(std::string url, platform::UniqueFd audio, Handlers handlers,
-                 std::shared_ptr<platform::Sleeper> sleeper);
+                 std::shared_ptr<platform::Sleeper> sleeper, std::shared_ptr<platform::Sleeper> pacing);
     // Stops the transfer and joins the thread.
     ~StationRelay();
     StationRelay(const StationRelay&) = delete;
     StationRelay& operator=(const StationRelay&) = delete;
 
-    // Why the station's stream ended, once it has ("Server returned 404", a transfer error);
-    // empty while it runs, when the decoder or a stop ended it, and when it ended cleanly.
+    // Why the station's stream ended, once it has ("Server returned 404 Not Found", a transfer
+    // error); empty while it runs, when the decoder or a stop ended it, and when it ended cleanly.
     std::string failure() const;
+    // How many bytes of the stream the decoder had taken when the relay last looked.
+    std::uint64_t bytesTaken() const { return taken_.load(); }
 
 private:
     struct Transfer {
-        bool audio = false;       // some audio went on to the decoder
+        bool audio = false;       // the decoder made sound of this connection's bytes
         bool decoderGone = false; // the decoder stopped reading
+        bool page = false;        // the station answered with a web page
         std::string failure;
+    };
+    // How far the decoder has come with one connection's bytes.
+    struct Progress {
+        std::uint64_t firstByte = 0;               // where the connection's bytes begin in the pipe
+        std::optional<std::uint64_t> framesBefore; // the decoder's frames once it reached them
     };
     void run(std::stop_token stop);
     // One connection to the station, until it ends.
@@ -62,17 +104,29 @@ private:
     // has taken the first byte.
     bool relayAudio(std::string_view audio, std::stop_token stop);
     bool writeAudio(std::string_view bytes, std::stop_token stop);
-    // Waits until the decoder has read everything written so far; false when it will not.
-    bool waitUntilRead(std::stop_token stop);
+    // Waits until the decoder has taken the pipe's bytes up to `offset`; false when it will not.
+    bool waitUntilTaken(std::uint64_t offset, std::stop_token stop);
+    // Bytes the decoder has not read yet; notes how many it has.
+    std::size_t unreadBytes();
+    // Whether the connection's bytes have given the decoder sound yet, as far as can be seen now.
+    bool madeSound();
+    // The same once the decoder has taken all of them; nothing when it stopped reading.
+    std::optional<bool> madeSoundInTheEnd(std::stop_token stop);
 
     const std::string url_;
     platform::UniqueFd audio_; // relay thread only, until it closes it
     const Handlers handlers_;
     const std::shared_ptr<platform::Sleeper> sleeper_;
-    // Relay thread only: the last title found, and one whose audio has not begun yet.
+    const std::shared_ptr<platform::Sleeper> pacing_;
+    // Relay thread only: the last title found, one whose audio has not begun yet, the bytes
+    // written into the pipe, and the connection being read.
     std::string lastTitle_;
     std::optional<std::string> titleAhead_;
+    std::uint64_t written_ = 0;
+    Progress progress_;
+    bool connectionMadeSound_ = false;
 
+    std::atomic<std::uint64_t> taken_{0};
     mutable std::mutex lock_;
     std::string failure_; // guarded by lock_
 
