@@ -676,11 +676,15 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
         page(response);
     });
     // Three seconds of the stream to its first two listeners (the engine's look at its type and
-    // the decoder's connection), then the page for good.
+    // the decoder's connection), which then drops, and the page for good.
     server.server.Get("/played", [&](const httplib::Request&, httplib::Response& response) {
         if (++requests > 2)
             return page(response);
-        response.set_content(tone.substr(0, 3 * streamBytesPerSecond), "audio/mpeg");
+        response.set_chunked_content_provider("audio/mpeg", [](std::size_t, httplib::DataSink& sink) {
+            sink.write(tone.data(), 3 * streamBytesPerSecond);
+            sink.done();
+            return true;
+        });
     });
     server.start();
 

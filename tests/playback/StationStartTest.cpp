@@ -342,3 +342,32 @@ TEST(StationStart, AStationsAnswerIsReadAsAStreamReaderReadsIt) {
     for (std::string_view type : {"audio/mpeg", "text/plain", "application/octet-stream", ""})
         EXPECT_FALSE(isWebPageContentType(type)) << type;
 }
+
+// A station's answer of a told length that came whole has ended, as the decoder's own reader
+// took it: the engine's attempts follow, with their pauses, rather than the same few seconds
+// asked for again and again at once.
+TEST(StationStart, AnAnswerOfAToldLengthThatCameWholeIsTheStreamsEnd) {
+    static const std::string tone = [] {
+        std::ifstream in(toneMp3(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    LocalHttpServer server;
+    std::atomic<int> requests{0};
+    server.server.Get("/finite", [&](const httplib::Request&, httplib::Response& response) {
+        ++requests;
+        response.set_content(tone.substr(0, 2 * streamBytesPerSecond), "audio/mpeg");
+    });
+    server.start();
+    auto sleeper = std::make_shared<platform::RecordingSleeper>();
+    EngineHarness harness(sleeper);
+    harness.engine().play({server.url("/finite"), std::nullopt, true});
+    ASSERT_TRUE(harness.waitFor([&] { return harness.reconnects().size() >= 2; }));
+    harness.engine().stop();
+    harness.drain();
+    // The look at its type, then one connection for each attempt (the last maybe not made yet).
+    EXPECT_LE(requests.load(), static_cast<int>(harness.reconnects().size()) + 2);
+    for (const auto& reconnect : harness.reconnects())
+        EXPECT_EQ(reconnect.attempt, 1);
+    for (auto pause : sleeper->pauses())
+        EXPECT_EQ(pause, 1s);
+}

@@ -118,7 +118,8 @@ void StationRelay::run(std::stop_token stop) {
         sentAudio = sentAudio || result.audio;
         if (result.audio)
             pause = 0;
-        if (!sentAudio || pause == reconnectPauses.size()) {
+        // A body of a told length that came whole is an end, not a drop: the stream is over.
+        if (!sentAudio || pause == reconnectPauses.size() || (result.whole && result.failure.empty())) {
             std::lock_guard guard(lock_);
             // A page where the stream should be is said as such, whatever ended its connection.
             failure_ = result.page && !result.audio ? webPageMessage : result.failure;
@@ -153,6 +154,8 @@ StationRelay::Transfer StationRelay::transfer(bool first, std::stop_token stop) 
                 metaint = leadingMetaint(value);
             else if (text::equalsIgnoringAsciiCase(name, "content-type"))
                 result.page = isWebPageContentType(value);
+            else if (text::equalsIgnoringAsciiCase(name, "content-length"))
+                result.whole = true;
             else if (first && text::equalsIgnoringAsciiCase(name, "icy-name") && handlers_.stationName)
                 // Old stations send Latin-1: the same rule as for their titles.
                 if (auto name = StreamMetadataParser::clean(text::decodeLegacyText(value)))
@@ -186,6 +189,7 @@ StationRelay::Transfer StationRelay::transfer(bool first, std::stop_token stop) 
             request, onHeaders, [&](std::string_view data) { return demuxer.take(data, onAudio, onBlock); },
             stop);
     } catch (const platform::HttpError& error) {
+        result.whole = false;
         if (result.failure.empty())
             result.failure = error.what();
     }

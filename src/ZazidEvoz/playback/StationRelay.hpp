@@ -90,6 +90,7 @@ private:
         bool audio = false;       // the decoder made sound of this connection's bytes
         bool decoderGone = false; // the decoder stopped reading
         bool page = false;        // the station answered with a web page
+        bool whole = false;       // it told the body's length and sent all of it
         std::string failure;
     };
     // How far the decoder has come with one connection's bytes.
