@@ -246,7 +246,8 @@ std::vector<std::string> namedTitles(const EngineHarness& harness) {
 } // namespace
 
 // What the decoder's own reader took from a station, the engine's reading takes too: a
-// certificate that does not verify, a long chain of redirects, an interval with a tail.
+// certificate that does not verify, a long chain of redirects, an interval with a tail, an
+// address with a blank.
 TEST(StationStart, StationsThatTheDecodersOwnReaderPlayedStillPlay) {
     TlsStation tls;
     StreamServer server;
@@ -260,6 +261,8 @@ TEST(StationStart, StationsThatTheDecodersOwnReaderPlayedStillPlay) {
     tailed.metaintHeader = "16000abc";
     server.addStream("/tailed", tailed);
     server.setTitle("/tailed", "Tailed Artist - Song");
+    server.addStream("/my station", spec);
+    server.setTitle("/my station", "Artist - Song");
     // Eight hops, /hop/8 to /hop/1, then the stream.
     server.http().server.Get(R"(/hop/(\d+))", [&](const httplib::Request& request, httplib::Response& response) {
         const int hop = std::stoi(request.matches[1]);
@@ -273,6 +276,7 @@ TEST(StationStart, StationsThatTheDecodersOwnReaderPlayedStillPlay) {
         {"self-signed certificate", tls.url(), ""},
         {"eight redirects", server.url("/hop/8"), "Artist - Song"},
         {"icy-metaint: 16000abc", server.url("/tailed"), "Tailed Artist - Song"},
+        {"a blank in its address", server.url("/my station"), "Artist - Song"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

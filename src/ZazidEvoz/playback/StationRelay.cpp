@@ -37,6 +37,10 @@ std::size_t bytesUnread(int fd) {
 
 platform::HttpRequest stationStreamRequest(std::string url) {
     platform::HttpRequest request;
+    // Addresses from directories and playlists may hold a blank, which curl refuses outright;
+    // the decoder's reader sent it encoded.
+    for (std::size_t at = url.find(' '); at != std::string::npos; at = url.find(' ', at))
+        url.replace(at, 1, "%20");
     request.url = std::move(url);
     request.userAgent = UserAgent::product;
     request.maxRedirects = 8;
