@@ -52,15 +52,6 @@ std::size_t sampleCount(const std::filesystem::path& file) {
     return error ? 0 : size / sizeof(float);
 }
 
-// The titles the engine reported, in order.
-std::vector<std::string> titlesOf(const EngineHarness& harness) {
-    std::vector<std::string> result;
-    for (const auto& event : harness.metadata())
-        if (event.kind == StreamMetadataEvent::Kind::title)
-            result.push_back(event.text);
-    return result;
-}
-
 StreamSpec icyStream() {
     StreamSpec spec;
     spec.media = toneMp3();
@@ -662,10 +653,7 @@ TEST(AudioEngine, AStationThatNeverSendsAudioIsGivenUpInSecondsAndSaidToBeUnreac
 // came. Every request beyond the look-up of its type, the first connection and the retry at
 // once after a drop follows a pause of a second or more.
 TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppedStation) {
-    static const std::string tone = [] {
-        std::ifstream in(toneMp3(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
+    const std::string& tone = toneMp3Bytes();
     LocalHttpServer server;
     std::atomic<int> requests{0};
     const auto page = [](httplib::Response& response) {
@@ -680,7 +668,7 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
     server.server.Get("/played", [&](const httplib::Request&, httplib::Response& response) {
         if (++requests > 2)
             return page(response);
-        response.set_chunked_content_provider("audio/mpeg", [](std::size_t, httplib::DataSink& sink) {
+        response.set_chunked_content_provider("audio/mpeg", [&tone](std::size_t, httplib::DataSink& sink) {
             sink.write(tone.data(), 3 * streamBytesPerSecond);
             sink.done();
             return true;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 namespace ZazidEvoz::testkit {
 
@@ -89,6 +91,22 @@ std::string describe(PlaybackState::Kind kind) {
 std::size_t loudestBand(const AudioFrame& frame) {
     return static_cast<std::size_t>(std::max_element(frame.bands.begin(), frame.bands.end()) -
                                     frame.bands.begin());
+}
+
+std::vector<std::string> titlesOf(const EngineHarness& harness) {
+    std::vector<std::string> result;
+    for (const auto& event : harness.metadata())
+        if (event.kind == StreamMetadataEvent::Kind::title)
+            result.push_back(event.text);
+    return result;
+}
+
+const std::string& toneMp3Bytes() {
+    static const std::string bytes = [] {
+        std::ifstream in(toneMp3(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    return bytes;
 }
 
 } // namespace ZazidEvoz::testkit

@@ -53,6 +53,12 @@ private:
 
 std::string describe(PlaybackState::Kind kind);
 
+// The titles the engine reported, in order.
+std::vector<std::string> titlesOf(const EngineHarness& harness);
+
+// The bytes of toneMp3(), for a station of the test's own making.
+const std::string& toneMp3Bytes();
+
 // The band with the highest level.
 std::size_t loudestBand(const AudioFrame& frame);
 

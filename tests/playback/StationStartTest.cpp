@@ -4,7 +4,6 @@
 #include "support/Sandbox.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -211,11 +210,7 @@ public:
     TlsStation() : files_(selfSignedCertificate()), server_(files_.first.c_str(), files_.second.c_str()) {
         server_.Get("/radio", [](const httplib::Request&, httplib::Response& response) {
             response.set_chunked_content_provider("audio/mpeg", [](std::size_t, httplib::DataSink& sink) {
-                static const std::string tone = [] {
-                    std::ifstream in(toneMp3(), std::ios::binary);
-                    return std::string(std::istreambuf_iterator<char>(in), {});
-                }();
-                return sink.write(tone.data(), tone.size());
+                return sink.write(toneMp3Bytes().data(), toneMp3Bytes().size());
             });
         });
         // Bound, it queues connections until it listens.
@@ -234,14 +229,6 @@ private:
     int port_ = 0;
     std::thread thread_;
 };
-
-std::vector<std::string> namedTitles(const EngineHarness& harness) {
-    std::vector<std::string> titles;
-    for (const auto& event : harness.metadata())
-        if (event.kind == StreamMetadataEvent::Kind::title)
-            titles.push_back(event.text);
-    return titles;
-}
 
 } // namespace
 
@@ -286,9 +273,9 @@ TEST(StationStart, StationsThatTheDecodersOwnReaderPlayedStillPlay) {
         EXPECT_TRUE(harness.waitFor([&] { return harness.engine().elapsed() > 0.5; }))
             << "state " << describe(harness.engine().state().kind) << ": " << harness.engine().state().message;
         if (!c.title.empty()) {
-            EXPECT_TRUE(harness.waitFor([&] { return !namedTitles(harness).empty(); }));
+            EXPECT_TRUE(harness.waitFor([&] { return !titlesOf(harness).empty(); }));
         }
-        EXPECT_EQ(namedTitles(harness), c.title.empty() ? std::vector<std::string>{}
+        EXPECT_EQ(titlesOf(harness), c.title.empty() ? std::vector<std::string>{}
                                                          : std::vector<std::string>{c.title});
         EXPECT_TRUE(harness.reconnects().empty());
     }
@@ -351,15 +338,11 @@ TEST(StationStart, AStationsAnswerIsReadAsAStreamReaderReadsIt) {
 // took it: the engine's attempts follow, with their pauses, rather than the same few seconds
 // asked for again and again at once.
 TEST(StationStart, AnAnswerOfAToldLengthThatCameWholeIsTheStreamsEnd) {
-    static const std::string tone = [] {
-        std::ifstream in(toneMp3(), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }();
     LocalHttpServer server;
     std::atomic<int> requests{0};
     server.server.Get("/finite", [&](const httplib::Request&, httplib::Response& response) {
         ++requests;
-        response.set_content(tone.substr(0, 2 * streamBytesPerSecond), "audio/mpeg");
+        response.set_content(toneMp3Bytes().substr(0, 2 * streamBytesPerSecond), "audio/mpeg");
     });
     server.start();
     auto sleeper = std::make_shared<platform::RecordingSleeper>();
