@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMetaMethod>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
+#include <QQmlFile>
 #include <QQuickItem>
 #include <QSignalBlocker>
 #include <QUrl>
@@ -119,46 +121,119 @@ private:
     QObject& fallback_;
 };
 
-// Qt's fallback folder dialog turns Open off while its path field is open, and the field does
-// not always close on Return: entering a folder that holds subfolders, the dialog gives the focus
-// to a row of the list it still shows, which closes the field, and the Return then opens it
-// again. Open did nothing after a folder was typed. This closes the field after each Return,
-// keeps Open on while the field is open, and has a press on Open take the path typed first, as
-// Return does.
+// Qt 6.4's fallback dialogs crash on entering a folder whose path is the end of the path of the
+// folder they show, slashes aside: "/a/b/" to "/a/b", "/srv/tmp" to "/tmp". To pick a row they
+// look for the new path in the old one and read the first name after it, and there is none.
+// True where Qt's test (a plain search for the new path in the old) finds such a move.
+bool tripsQt(const QString& from, const QString& to) {
+    const qsizetype at = to.isEmpty() ? -1 : from.indexOf(to);
+    if (at < 0)
+        return false;
+    for (const QChar c : QStringView(from).mid(at + to.size()))
+        if (c != QLatin1Char('/'))
+            return false;
+    return true;
+}
+
+// The folder a fallback shows, as Qt reads it.
+QString folderOf(const QObject& fallback) {
+    return QQmlFile::urlToLocalFileOrQrc(fallback.property("currentFolder").toUrl());
+}
+
+// Has `fallback` show `folder` (a clean absolute path). Where the move would trip Qt it goes
+// through no folder at all, the one move Qt leaves out of that search both ways; a folder in
+// between would be listed, and its rows made, for nothing.
+void enterFolder(QObject& fallback, const QString& folder) {
+    const QUrl target = QUrl::fromLocalFile(folder);
+    if (fallback.property("currentFolder").toUrl() == target)
+        return;
+    if (tripsQt(folderOf(fallback), folder))
+        fallback.setProperty("currentFolder", QUrl());
+    fallback.setProperty("currentFolder", target);
+}
+
+// The path typed into a fallback's path field is taken here, not by Qt: Qt moves the dialog
+// wherever the text points (into the crash above, into a file as a folder, or, for a relative
+// path, somewhere below the program's working folder, where a save dialog also writes), and
+// Return does not always close the field. Here "~" is the home folder, a relative path starts
+// from the folder shown, and the path is written plainly. A folder is entered; in a folder
+// dialog a file's folder is; a file (in a save dialog also a new one in a folder that is there)
+// goes on to Qt, which chooses it; anything else leaves the dialog where it is. The field
+// closes each time.
+//
+// In a folder dialog the field also turns Open off while it is open, and a press on Open
+// dropped what was typed: Open is kept on, and a press takes the path typed first.
 class TypedPath : public QObject {
     Q_OBJECT
 
 public:
-    TypedPath(QObject& fallback, QQuickItem& field, QQuickItem& open)
+    TypedPath(QObject& fallback, QQuickItem& field, QQuickItem* open)
         : QObject(&fallback), fallback_(fallback), field_(field), open_(open) {
         setObjectName(QStringLiteral("typedPath"));
-        open_.installEventFilter(this);
+        field_.installEventFilter(this);
+        if (open_ != nullptr)
+            open_->installEventFilter(this);
     }
 
 public Q_SLOTS:
-    // After the dialog's own handling of Return. The field closes as it loses the focus.
-    void entered() {
-        if (field_.isVisible())
-            field_.setFocus(false);
-    }
     void keepOpenOn() {
-        if (!open_.isEnabled() && field_.isVisible() &&
+        if (open_ != nullptr && !open_->isEnabled() && field_.isVisible() &&
             !fallback_.property("selectedFolder").toUrl().isEmpty())
-            open_.setEnabled(true);
+            open_->setEnabled(true);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &field_ && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && field_.isVisible())
+                return take();
+        }
         // Before the press takes the focus from the field, which drops what was typed.
-        if (watched == &open_ && event->type() == QEvent::MouseButtonPress && field_.isVisible())
-            QMetaObject::invokeMethod(&field_, "accepted");
+        if (watched == open_ && event->type() == QEvent::MouseButtonPress && field_.isVisible())
+            take();
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    // False where Qt is to handle the path, now written in the field plainly.
+    bool take() {
+        const QString typed = field_.property("text").toString();
+        QString path = typed;
+        if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+            path = QDir::homePath() + path.mid(1);
+        else if (QDir::isRelativePath(path))
+            path = QDir(folderOf(fallback_)).filePath(path);
+        path = QDir::cleanPath(path);
+        const QFileInfo info(path);
+        const bool folders = fallback_.inherits("QQuickFolderDialogImpl");
+        if (info.isDir()) {
+            enterFolder(fallback_, path);
+        } else if (info.exists() && folders) {
+            enterFolder(fallback_, info.absolutePath());
+        } else if (!folders && (info.exists() || (saving() && !typed.endsWith(QLatin1Char('/')) &&
+                                                  info.absoluteDir().exists()))) {
+            field_.setProperty("text", path);
+            return false;
+        }
+        // The field closes as it loses the focus; the list takes it, as when the dialog opens.
+        if (field_.hasActiveFocus())
+            if (auto* list = fallback_.property("contentItem").value<QQuickItem*>())
+                list->forceActiveFocus();
+        if (field_.isVisible())
+            field_.setFocus(false);
+        return true;
+    }
+
+    // A save dialog shows the field for the new file's name.
+    bool saving() const {
+        const auto* name = fallback_.findChild<QQuickItem*>(QStringLiteral("fileNameTextField"));
+        return name != nullptr && name->isVisible();
+    }
+
     QObject& fallback_;
     QQuickItem& field_;
-    QQuickItem& open_;
+    QQuickItem* open_;
 };
 
 void follow(QObject& sender, const char* signal, QObject& receiver, const char* slot) {
@@ -179,30 +254,37 @@ QQuickItem* firstOfClass(QQuickItem& root, const char* className) {
     return nullptr;
 }
 
-// The path field and the Open button of a folder fallback get a TypedPath, once.
+// The path field of a fallback, and the Open button of a folder fallback, get a TypedPath, once.
 void mendTypedPaths(QObject& fallback) {
     if (fallback.findChild<TypedPath*>(QStringLiteral("typedPath"), Qt::FindDirectChildrenOnly) != nullptr)
         return;
     auto* header = fallback.property("header").value<QQuickItem*>();
-    auto* footer = fallback.property("footer").value<QQuickItem*>();
     QQuickItem* bar = header != nullptr ? firstOfClass(*header, "QQuickFolderBreadcrumbBar") : nullptr;
     auto* field = bar != nullptr ? bar->property("textField").value<QQuickItem*>() : nullptr;
-    QQmlContext* context = footer != nullptr ? qmlContext(footer) : nullptr;
-    if (field == nullptr || context == nullptr)
+    if (field == nullptr)
         return;
-    // Every style's fallback imports the templates as T.
-    QQmlExpression lookup(context, footer, QStringLiteral("standardButton(T.Dialog.Open)"));
-    auto* open = lookup.evaluate().value<QQuickItem*>();
-    if (lookup.hasError() || open == nullptr)
-        return;
-    auto* typed = new TypedPath(fallback, *field, *open);
-    follow(*field, "accepted()", *typed, "entered()");
-    follow(*open, "enabledChanged()", *typed, "keepOpenOn()");
-    typed->keepOpenOn();
+    QQuickItem* open = nullptr;
+    if (fallback.inherits("QQuickFolderDialogImpl")) {
+        auto* footer = fallback.property("footer").value<QQuickItem*>();
+        QQmlContext* context = footer != nullptr ? qmlContext(footer) : nullptr;
+        if (context == nullptr)
+            return;
+        // Every style's fallback imports the templates as T.
+        QQmlExpression lookup(context, footer, QStringLiteral("standardButton(T.Dialog.Open)"));
+        open = lookup.evaluate().value<QQuickItem*>();
+        if (lookup.hasError() || open == nullptr)
+            return;
+    }
+    auto* typed = new TypedPath(fallback, *field, open);
+    if (open != nullptr) {
+        follow(*open, "enabledChanged()", *typed, "keepOpenOn()");
+        typed->keepOpenOn();
+    }
 }
 
-// Each folder fallback chooses the folder it shows: now, and after each folder it enters.
-void chooseFoldersShown() {
+// Each folder fallback chooses the folder it shows: now, and after each folder it enters. Every
+// fallback's path field gets its mend.
+void mendFallbacks() {
     for (QObject* fallback : fallbacks()) {
         if (!fallback->inherits("QQuickFolderDialogImpl"))
             continue;
@@ -214,8 +296,9 @@ void chooseFoldersShown() {
             follow(*fallback, "currentFolderChanged(QUrl)", *choice, "choose()");
         }
         choice->choose();
-        mendTypedPaths(*fallback);
     }
+    for (QObject* fallback : fallbacks())
+        mendTypedPaths(*fallback);
 }
 
 // Notes the folder a dialog was accepted in, for the next dialog of its name.
@@ -234,7 +317,7 @@ public Q_SLOTS:
         const bool folderDialog = dialog_.metaObject()->indexOfProperty("selectedFolder") >= 0;
         const QUrl chosen = dialog_.property(folderDialog ? "selectedFolder" : "selectedFile").toUrl();
         if (chosen.isLocalFile())
-            folders_[dialog_.objectName()] = QFileInfo(chosen.toLocalFile()).absolutePath();
+            folders_[dialog_.objectName()] = QFileInfo(QDir::cleanPath(chosen.toLocalFile())).absolutePath();
     }
 
 private:
@@ -282,7 +365,7 @@ QString FileDialogs::musicFolder() const {
 }
 
 void FileDialogs::startIn(QObject& dialog, const QString& startAt) const {
-    QString folder = folderMeant(startAt);
+    QString folder = QDir::cleanPath(folderMeant(startAt));
     if (const auto last = lastFolders_.find(dialog.objectName());
         !dialog.objectName().isEmpty() && last != lastFolders_.end() && QFileInfo(last->second).isDir())
         folder = last->second;
@@ -322,7 +405,7 @@ bool FileDialogs::open(QObject* dialog, const QJSValue& report, const QString& s
         }
         QMetaObject::invokeMethod(dialog, "open");
         paintFallbacks(*dialog);
-        chooseFoldersShown();
+        mendFallbacks();
         return true;
     }
     std::fprintf(stderr, "ZintraRadio: the %s cannot open (install %s): %s\n", qPrintable(type),

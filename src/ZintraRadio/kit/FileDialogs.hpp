@@ -9,7 +9,10 @@
 // fallback would choose the first subfolder of the folder the user went into, which it
 // highlights by itself: it chooses the folder shown until the user picks a row. Its path field
 // turns Open off while it is open, and may stay open after Return: Open is kept on, takes the
-// path typed, and the field closes on Return.
+// path typed, and the field closes on Return. What is typed into the path field of any fallback
+// is taken here, from the folder shown and written plainly: Qt 6.4 reads it against the
+// program's working folder, may show a file as a folder, and crashes on some moves between
+// folders (one path ending the other, as "/a/b/" and "/a/b"), which go through no folder.
 #pragma once
 
 #include <QJSValue>

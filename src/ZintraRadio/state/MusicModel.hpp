@@ -198,7 +198,8 @@ public:
     // The operations that wait for files or the network return at once; `done` (optional) runs
     // on the main thread when the operation has ended, whatever its outcome.
 
-    // Adds a music folder (nothing when listed), then watches and rescans.
+    // Adds a music folder, written plainly (nothing when listed, however either is written), then
+    // watches and rescans.
     void addFolder(const std::filesystem::path& folder);
     Q_INVOKABLE void addFolder(const QUrl& folder);
     // Removes a music folder (never the Downloads folder), then watches and rescans.

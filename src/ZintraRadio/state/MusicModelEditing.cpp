@@ -76,9 +76,28 @@ struct TrashOutcome {
 
 // ---- Folders
 
-void MusicModel::addFolder(const fs::path& folder) {
+namespace {
+
+// A folder as one path however it was written: "/a/b/", "/a//b" and "/a/b" are one folder.
+fs::path plainFolder(const fs::path& folder) {
+    fs::path plain = folder.lexically_normal();
+    if (!plain.has_filename() && plain.has_relative_path())
+        plain = plain.parent_path();
+    return plain;
+}
+
+auto sameFolder(const fs::path& folder) {
+    return [plain = plainFolder(folder)](const fs::path& listed) { return plainFolder(listed) == plain; };
+}
+
+} // namespace
+
+void MusicModel::addFolder(const fs::path& written) {
+    // Stored as the folder, whatever way it was written; folders stored before keep their
+    // writing, and one that differs only in it is no other folder.
+    const fs::path folder = plainFolder(written);
     // A relative folder would be scanned against whatever the working folder is.
-    if (!folder.is_absolute() || std::find(folders_.begin(), folders_.end(), folder) != folders_.end())
+    if (!folder.is_absolute() || std::any_of(folders_.begin(), folders_.end(), sameFolder(folder)))
         return;
     folders_.push_back(folder);
     Q_EMIT foldersChanged();
@@ -94,10 +113,10 @@ void MusicModel::addFolder(const QUrl& folder) {
 }
 
 void MusicModel::removeFolder(const fs::path& folder) {
-    if (folder == downloadsFolder_)
+    if (sameFolder(folder)(downloadsFolder_))
         return;
     const auto before = folders_.size();
-    std::erase(folders_, folder);
+    std::erase_if(folders_, sameFolder(folder));
     if (folders_.size() != before)
         Q_EMIT foldersChanged();
     persist();

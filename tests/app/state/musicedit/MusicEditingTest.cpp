@@ -101,6 +101,14 @@ std::vector<std::string> itemNames(const std::vector<Station>& items) {
     return names;
 }
 
+std::vector<std::string> titlesOf(const MusicModel& model) {
+    std::vector<std::string> titles;
+    for (const auto& track : model.tracks())
+        titles.push_back(track.title);
+    std::sort(titles.begin(), titles.end());
+    return titles;
+}
+
 std::vector<std::string> hiddenEditFiles(const fs::path& folder) {
     std::vector<std::string> hidden;
     for (const auto& name : engine::folderEntries(folder))
@@ -205,6 +213,44 @@ TEST_F(Editing, FoldersAreListedStoredAndScanned) {
     model->removeFolder(other);
     model->removeFolder(QUrl::fromLocalFile(QString::fromStdString(third.string())));
     model->removeFolder(folders.library);
+    EXPECT_EQ(model->folders(), std::vector<fs::path>{downloads});
+    EXPECT_TRUE(folders.store().load().folders.empty());
+    ASSERT_TRUE(pumpUntil([&] { return model->tracks().empty() && !model->scanning(); }));
+}
+
+// A folder written with a trailing slash (or any other way) is the folder: a new one is
+// stored plainly, and one that music.json holds with a slash is still scanned, is not added a
+// second time, and goes when removed written either way.
+TEST_F(Editing, AFolderWrittenWithATrailingSlashIsTheFolder) {
+    folders.addFile("a.mp3", {{"title", "A"}});
+    const auto other = engine::makeTemporaryFolder("other");
+    engine::copyFile(toneWithTags("mp3", {{"title", "B"}}), other / "b.mp3");
+    // As an earlier version stored a folder typed with a slash.
+    const std::string slashed = folders.library.string() + "/";
+    ZazidEvoz::MusicSnapshot snapshot;
+    snapshot.folders = {slashed};
+    folders.store().save(snapshot);
+    auto model = folders.start();
+    const auto downloads = ZazidEvoz::MediaFolders::downloads();
+    EXPECT_EQ(titlesOf(*model), std::vector<std::string>{"A"});
+
+    fs::remove(snapshotFile());
+    for (const auto& written :
+         {folders.library, fs::path(slashed), fs::path(folders.library.string() + "//."),
+          folders.library / ".." / folders.library.filename()})
+        model->addFolder(written);
+    EXPECT_EQ(model->folders(), (std::vector<fs::path>{downloads, fs::path(slashed)}));
+    EXPECT_FALSE(model->scanning());
+    EXPECT_FALSE(fs::exists(snapshotFile())) << "nothing changed, nothing saved";
+
+    model->addFolder(QUrl::fromLocalFile(QString::fromStdString(other.string() + "/")));
+    EXPECT_EQ(model->folders().back(), other);
+    EXPECT_EQ(folders.store().load().folders, (std::vector<std::string>{slashed, other.string()}));
+    ASSERT_TRUE(MusicFolders::waitForRescan(*model));
+    EXPECT_EQ(titlesOf(*model), (std::vector<std::string>{"A", "B"}));
+
+    model->removeFolder(folders.library);
+    model->removeFolder(QUrl::fromLocalFile(QString::fromStdString(other.string() + "/")));
     EXPECT_EQ(model->folders(), std::vector<fs::path>{downloads});
     EXPECT_TRUE(folders.store().load().folders.empty());
     ASSERT_TRUE(pumpUntil([&] { return model->tracks().empty() && !model->scanning(); }));

@@ -1,7 +1,8 @@
 // The four file and folder dialogs of the window, opened from their menus and buttons and
 // driven through Qt Quick's own dialog as a user drives it (the path typed into its field, its
-// buttons clicked): what is chosen reaches the models, Cancel changes nothing, and where the
-// dialog's QML cannot load the window says so instead of crashing. The dialogs are readable
+// buttons clicked): what is chosen reaches the models, Cancel changes nothing, any path typed
+// leaves the dialog in a folder that is there, and where the dialog's QML cannot load the
+// window says so instead of crashing. The dialogs are readable
 // (measured on screen), the save dialog says Save and asks before it replaces a file, and each
 // starts in a folder that fits it.
 #include "WindowRunKit.hpp"
@@ -581,6 +582,123 @@ TEST_F(Dialogs, AddFolderAddsTheFolderTypedWhateverStateThePathFieldIsIn) {
             return std::any_of(music.tracks().begin(), music.tracks().end(),
                                [&](const auto& track) { return track.title == title; });
         })) << "the folder's tracks are scanned";
+    }
+}
+
+// Whatever path is typed into the path field of the window's file dialogs (Ctrl+L, the keys,
+// Return), the dialog stays in a folder that is there, its path written plainly: a folder with
+// a trailing slash and then without it, a folder after another whose path ends with its path
+// (Qt 6.4's own dialogs crashed on the second of each), "..", "~" and relative paths (from the
+// folder shown, not the program's working folder), a folder that is not there. A file is
+// chosen; Add Folder… enters the folder that holds it, and adds a folder typed with a slash as
+// the folder.
+TEST_F(Dialogs, EveryDialogTakesWhateverPathIsTyped) {
+    start();
+    const fs::path home = QDir::homePath().toStdString();
+    const fs::path parent = ZazidEvoz::testkit::makeTemporaryFolder("typed");
+    const fs::path folder = parent / "Typed Folder";
+    fs::create_directories(folder / "Album");
+    // The same names below another folder: this path ends with the folder's.
+    const fs::path longer = ZazidEvoz::testkit::makeTemporaryFolder("elsewhere") / folder.relative_path();
+    fs::create_directories(longer / "Album");
+    const fs::path missing = parent / "Not There";
+    struct Typed {
+        std::string text;
+        fs::path shows;
+    };
+    const std::vector<Typed> paths = {
+        {folder.string() + "/", folder},
+        {folder.string(), folder},
+        {longer.string(), longer},
+        {folder.string(), folder},
+        {"..", parent},
+        {"Typed Folder/Album/", folder / "Album"},
+        {"~", home},
+        {folder.string() + "//Album/..", folder},
+        {missing.string() + "/", folder},
+        {(missing / "deeper").string(), folder},
+    };
+
+    const fs::path playlist = folder / "typed.m3u";
+    std::ofstream(playlist) << "#EXTM3U\n#EXTINF:-1,Typed\nhttp://127.0.0.1:9/typed\n";
+    const fs::path picture = folder / "cover.png";
+    fs::copy_file(colourPicture("0x6020c0"), picture);
+    const fs::path notes = folder / "notes.txt";
+    std::ofstream(notes) << "not music\n";
+    auto& music = *model->music();
+    // Add Folder… adds the folder typed with a slash as the folder; the next one opens in a
+    // folder written plainly and takes the folder typed without one.
+    const auto addTypedFolder = [&] {
+        const auto foldersBefore = music.folders();
+        ASSERT_NO_FATAL_FAILURE(enterPath(folder.string() + "/"));
+        pressDialogButton(QStringLiteral("Open"));
+        ASSERT_TRUE(waitForNoDialog());
+        ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 1; }));
+        EXPECT_EQ(music.folders().back().string(), folder.string());
+        openManageMenu("manageAddFolder");
+        const QString opened = folderShown();
+        EXPECT_EQ(opened, QDir::cleanPath(opened));
+        EXPECT_TRUE(QFileInfo(opened).isDir()) << opened.toStdString();
+        ASSERT_NO_FATAL_FAILURE(enterPath(folder));
+        EXPECT_EQ(folderShown().toStdString(), folder.string());
+        cancelDialog();
+    };
+    QQuickItem* preview = nullptr;
+    struct Dialog {
+        const char* name;
+        std::function<void()> open;
+        std::string file;            // typed last
+        std::function<bool()> chose; // whether the dialog took the file
+        std::function<void()> then = [] {};
+    };
+    const std::vector<Dialog> dialogs = {
+        // The folder of the file typed.
+        {"add-folder", [&] { openManageMenu("manageAddFolder"); }, notes.string(),
+         [&] {
+             return dialogShown() && folderShown().toStdString() == folder.string() &&
+                    dialogOnScreen()->property("selectedFolder").toUrl() ==
+                        QUrl::fromLocalFile(QString::fromStdString(folder.string()));
+         },
+         addTypedFolder},
+        {"import", [&] { openStationsMenu("menuImportFile"); }, playlist.string(),
+         [&] {
+             const auto urls = stationURLs(*model);
+             return std::find(urls.begin(), urls.end(), "http://127.0.0.1:9/typed") != urls.end();
+         }},
+        // A new file's name, in the folder shown.
+        {"export", [&] { openStationsMenu("menuExport"); }, "typed export",
+         [&] { return fs::exists(folder / "typed export.m3u"); }},
+        {"cover",
+         [&] {
+             openCoverDialog("Night Bus");
+             preview = shown("tagCover");
+         },
+         picture.string(),
+         [&] { return preview && preview->property("file").toString().toStdString() == picture.string(); },
+         [&] { ui->music()->setEditing(std::nullopt); }},
+    };
+
+    for (const Dialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        dialog.open();
+        ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens";
+        QSignalSpy accepted(dialogOnScreen(), SIGNAL(accepted()));
+        auto* field = dialogPathBar()->property("textField").value<QQuickItem*>();
+        for (const auto& [text, shows] : paths) {
+            SCOPED_TRACE(text);
+            ASSERT_NO_FATAL_FAILURE(enterPath(text));
+            ASSERT_TRUE(dialogShown());
+            EXPECT_EQ(accepted.count(), 0);
+            EXPECT_EQ(folderShown().toStdString(), shows.string());
+            EXPECT_FALSE(field->isVisible()) << "Return closes the path field";
+            if (&text == &paths[1].text) {
+                waitForLayout();
+                run->grab(fmt::format("windowrun-typed-path-{}.png", dialog.name).c_str());
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(enterPath(dialog.file));
+        EXPECT_TRUE(pumpUntil(dialog.chose)) << dialog.file;
+        ASSERT_NO_FATAL_FAILURE(dialog.then());
     }
 }
 
