@@ -223,6 +223,37 @@ protected:
     }
 
     std::size_t requests() { return site.seen().size(); }
+
+    // For the failure of a pass that ended before its songs were done: the song it was on and
+    // what that song's lookup ends with when asked again the same way, which tells the site's
+    // answer from the lookup's own deadlines and rules.
+    std::string whyThePassEnded() {
+        std::optional<std::string> song;
+        for (const Status& report : reports)
+            if (report.current)
+                song = report.current;
+        if (!song)
+            return "the pass ended before its first song";
+        const auto dash = song->find(" - ");
+        const auto start = std::chrono::steady_clock::now();
+        std::string outcome;
+        try {
+            LyricsService again(site.baseURL());
+            auto answer = again.lyrics(song->substr(0, dash), song->substr(dash + 3));
+            outcome = answer ? "lyrics" : "no lyrics";
+        } catch (const platform::HttpError& error) {
+            outcome = fmt::format("the HTTP failure \"{}\"", error.what());
+        } catch (const LyricsServiceError& error) {
+            outcome = fmt::format("the service refusing with HTTP {}", error.status());
+        } catch (const std::exception& error) {
+            outcome = error.what();
+        }
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        return fmt::format("the pass ended on \"{}\"; asked again, its lookup ends with {} after {} ms "
+                           "(a lookup gives up after {} ms without a byte)",
+                           *song, outcome, took.count(), LyricsService::requestTimeout.count());
+    }
 };
 
 TEST_F(LyricsFillerTest, FillsTheLibraryInBatchesWithReportsInOrder) {
@@ -318,7 +349,7 @@ TEST_F(LyricsFillerTest, AnOversizedAnswerFailsOnlyItsSong) {
     site.onGet([&](const httplib::Request& request, httplib::Response& response) {
         if (songNumber(request) == 1) {
             ++oversizedAsked;
-            response.set_content(std::string(LyricsService::maxBodyBytes + 1, ' '), "application/json");
+            answerOversized(response);
         } else {
             answerEvenSongs(request, response);
         }
@@ -328,7 +359,8 @@ TEST_F(LyricsFillerTest, AnOversizedAnswerFailsOnlyItsSong) {
     makeService();
 
     service->start();
-    ASSERT_TRUE(passEnds());
+    ASSERT_TRUE(passEnds()) << ::testing::PrintToString(service->currentStatus());
+    ASSERT_EQ(service->currentStatus().done, songs) << whyThePassEnded();
     EXPECT_EQ(database->storedLyrics(artistOf(1), titleOf(1)), MusicDatabase::LyricsLookup::unknown())
         << "neither cached nor stored as \"no lyrics\"";
     EXPECT_EQ(oversizedAsked.load(), 1) << "asked once a pass";
@@ -337,7 +369,6 @@ TEST_F(LyricsFillerTest, AnOversizedAnswerFailsOnlyItsSong) {
     EXPECT_NE(database->storedLyrics(artistOf(songs - 1), titleOf(songs - 1)),
               MusicDatabase::LyricsLookup::unknown())
         << "the pass went on past it";
-    EXPECT_EQ(service->currentStatus().done, songs);
     auto left = database->tracksWithoutLyrics(10);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].title, titleOf(1));
@@ -348,7 +379,7 @@ TEST_F(LyricsFillerTest, ABatchOfOversizedAnswersDoesNotEndThePass) {
     const int oversized = int(LyricsBackgroundService::batchSize);
     site.onGet([&](const httplib::Request& request, httplib::Response& response) {
         if (songNumber(request) < oversized)
-            response.set_content(std::string(LyricsService::maxBodyBytes + 1, ' '), "application/json");
+            answerOversized(response);
         else
             answerEvenSongs(request, response);
     });
@@ -357,12 +388,12 @@ TEST_F(LyricsFillerTest, ABatchOfOversizedAnswersDoesNotEndThePass) {
     makeService();
 
     service->start();
-    ASSERT_TRUE(passEnds());
+    ASSERT_TRUE(passEnds()) << ::testing::PrintToString(service->currentStatus());
+    ASSERT_EQ(service->currentStatus().done, oversized + 2) << whyThePassEnded();
     EXPECT_EQ(database->storedLyrics(artistOf(oversized), titleOf(oversized)).kind,
               MusicDatabase::LyricsLookup::Kind::found);
     EXPECT_EQ(database->storedLyrics(artistOf(oversized + 1), titleOf(oversized + 1)),
               MusicDatabase::LyricsLookup::notFound());
-    EXPECT_EQ(service->currentStatus().done, oversized + 2);
 }
 
 TEST_F(LyricsFillerTest, ADatabaseThatStoresNothingEndsThePass) {

@@ -233,14 +233,12 @@ TEST(LyricsLookup, EmptyAnswersAreCachedFailuresAreNot) {
     platform::FaultInjection::reset();
 
     // An answer over the body cap was never seen whole: a failure, not "no lyrics".
-    site.onGet([](const httplib::Request&, httplib::Response& response) {
-        response.set_content(std::string(LyricsService::maxBodyBytes + 1, ' '), "application/json");
-    });
+    site.onGet([](const httplib::Request&, httplib::Response& response) { answerOversized(response); });
     try {
         service.lyrics("Busy", "Song");
         ADD_FAILURE();
     } catch (const platform::HttpError& error) {
-        EXPECT_EQ(error.kind(), platform::HttpErrorKind::TooLarge);
+        EXPECT_EQ(error.kind(), platform::HttpErrorKind::TooLarge) << error.what();
     }
 
     site.onGet([](const httplib::Request&, httplib::Response& response) {

@@ -209,6 +209,36 @@ TEST(Recorder, EncoderFailuresEndTheRecordingAndPlaybackGoesOn) {
     }
 }
 
+// An encoder still at work when the recording ends is waited for, however long a busy machine
+// makes it take (a slow start, a starved processor): killing it would cut the end of the file.
+TEST(Recorder, AnEncoderStillAtWorkFinishesTheFile) {
+    PlayingEngine playing;
+    AudioEngine& engine = playing.harness.engine();
+    auto folder = makeTemporaryFolder("encoder");
+    const auto audio = folder / "audio.pcm";
+    // Takes all the audio, works on past the patience, then encodes: what a starved encoder
+    // does, made to last longer than the patience on any machine.
+    const auto working = std::chrono::ceil<std::chrono::seconds>(StreamRecorder::encoderPatience).count() + 2;
+    const auto encoder =
+        fakeEncoder("cat > '" + audio.string() + "'\n" + "exec /bin/bash -c 'end=$((SECONDS + " +
+                    std::to_string(working) + ")); " + "while [ $SECONDS -lt $end ]; do :; done; " +
+                    "exec \"$0\" \"$@\" < \"" + audio.string() + "\"' '" + ffmpegPath() + "' \"$@\"\n");
+    auto file = makeTemporaryFolder("recordings") / "slow.mp3";
+    {
+        ScopedEnvironment tool("ZINTRARADIO_FFMPEG", encoder.c_str());
+        engine.startRecording(file, "Song", "Artist");
+    }
+    const double start = playing.deliveredSeconds();
+    ASSERT_TRUE(playing.harness.waitFor([&] { return playing.deliveredSeconds() > start + 0.5; }));
+    engine.stopRecording();
+    ASSERT_TRUE(
+        playing.harness.waitFor([&] { return !playing.saved().empty() || !playing.failures().empty(); }));
+    EXPECT_EQ(playing.failures(), std::vector<std::string>{});
+    ASSERT_EQ(playing.saved(), std::vector<std::filesystem::path>{file});
+    TagLib::MPEG::File mp3(file.c_str());
+    EXPECT_TRUE(mp3.isValid());
+}
+
 // Stopped before any audio reached the encoder (the same moment it started, or while a
 // paused station delivers nothing): ffmpeg would still write a tagged file of no length.
 TEST(Recorder, ARecordingWithoutAudioIsNotSaved) {

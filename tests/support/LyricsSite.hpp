@@ -1,9 +1,12 @@
 // The synced-lyrics web service played by a local HTTP server, for the lookup and the filler tests.
 #pragma once
 
+#include "ZazidEvoz/lyrics/LyricsService.hpp"
 #include "ZazidEvoz/platform/Json.hpp"
 #include "support/LocalHttpServer.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -27,6 +30,17 @@ inline json::Value record(const std::string& track, const std::string& artist,
 
 inline void answerJSON(httplib::Response& response, const json::Value& value) {
     response.set_content(value.dump(), "application/json");
+}
+
+// An answer one byte over the lookup's body cap. Its length is declared and its bytes go out
+// as they are: a body given whole would first be compressed for the client, and squeezing
+// 8 MiB takes a busy machine's server longer than the lookup waits for a first byte.
+inline void answerOversized(httplib::Response& response) {
+    response.set_content_provider(ZazidEvoz::LyricsService::maxBodyBytes + 1, "application/json",
+                                  [](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                                      static const std::string spaces(64 * 1024, ' ');
+                                      return sink.write(spaces.data(), std::min(length, spaces.size()));
+                                  });
 }
 
 // The synced-lyrics service on 127.0.0.1: answers through swappable handlers and remembers

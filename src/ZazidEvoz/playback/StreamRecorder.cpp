@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <system_error>
+#include <time.h>
 
 namespace ZazidEvoz {
 
@@ -21,6 +22,16 @@ constexpr auto waitSlice = std::chrono::milliseconds(50);
 int sliceUntil(Clock::time_point until) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     return static_cast<int>(std::clamp<long long>(left.count(), 0, waitSlice.count()));
+}
+
+// The processor time a child has used, all its threads; zero when it cannot be read. Its id
+// names no other process until it is reaped.
+std::chrono::nanoseconds processorTime(pid_t pid) {
+    clockid_t clock{};
+    timespec used{};
+    if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0)
+        return {};
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
 } // namespace
@@ -217,15 +228,19 @@ StreamRecorder::Write StreamRecorder::writeChunk(const std::vector<char>& chunk)
             return Write::failed;
         // The pipe is full: the encoder is behind. While recording, the queue's limit decides
         // when that is too much; once finished, its patience and the deadline do.
-        Clock::time_point giveUp;
+        bool finishing = false;
         {
             std::lock_guard guard(lock_);
             if (dropQueue_)
                 return Write::abandoned;
-            giveUp = finishing_ ? giveUpTimeLocked() : Clock::time_point::max();
+            finishing = finishing_;
         }
-        if (Clock::now() >= giveUp)
-            return Write::abandoned;
+        if (finishing) {
+            noteEncoderWork();
+            std::lock_guard guard(lock_);
+            if (Clock::now() >= giveUpTimeLocked())
+                return Write::abandoned;
+        }
         pollfd entry{input_.get(), POLLOUT, 0};
         ::poll(&entry, 1, static_cast<int>(waitSlice.count()));
     }
@@ -234,6 +249,7 @@ StreamRecorder::Write StreamRecorder::writeChunk(const std::vector<char>& chunk)
 
 bool StreamRecorder::awaitExit() {
     for (;;) {
+        noteEncoderWork();
         Clock::time_point giveUp;
         {
             std::lock_guard guard(lock_);
@@ -243,6 +259,20 @@ bool StreamRecorder::awaitExit() {
             return true;
         if (Clock::now() >= giveUp)
             return false;
+    }
+}
+
+void StreamRecorder::noteEncoderWork() {
+    // A slow start or a starved processor is no stuck encoder: the end of the file is still
+    // on its way.
+    std::error_code error;
+    auto size = std::filesystem::file_size(file_, error);
+    std::pair work{processorTime(encoder_.pid()), error ? std::uintmax_t(0) : size};
+    bool worked = encoderWork_ && (work.first > encoderWork_->first || work.second != encoderWork_->second);
+    encoderWork_ = work;
+    if (worked) {
+        std::lock_guard guard(lock_);
+        lastProgress_ = Clock::now();
     }
 }
 

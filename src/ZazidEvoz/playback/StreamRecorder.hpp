@@ -4,9 +4,10 @@
 // encoder through a bounded queue, so a stalled encoder (full disk, slow network folder)
 // never holds up playback: the queue overflows and the recording ends instead. Once
 // finished, the writer closes the encoder's input, waits for it to exit, checks the file
-// and reports the outcome. Every wait is bounded: an encoder that takes nothing for a while
-// after the recording ended, or does not exit shortly after its input closed, is killed and
-// the recording reported as failed.
+// and reports the outcome. An encoder is waited for while it works, however slow a busy
+// machine makes it; one that shows no sign of work for a while after the recording ended
+// (takes no audio, uses no processor time, writes nothing to the file) is killed and the
+// recording reported as failed, and an owner that goes away gives it a deadline.
 #pragma once
 
 #include "EngineTypes.hpp"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -22,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace ZazidEvoz {
@@ -43,8 +46,8 @@ public:
 
     enum class Offer { accepted, overflowed, failed };
 
-    // How long a finished recording's encoder may take no audio, and then how long it may
-    // take to exit once its input has closed, before it is killed.
+    // How long a finished recording's encoder may show no sign of work, while it is to take
+    // the rest of the audio or to exit once its input has closed, before it is killed.
     static constexpr std::chrono::milliseconds encoderPatience{5000};
     // What a recorder that is destroyed, or whose owner goes away, still gives its encoder.
     static constexpr std::chrono::milliseconds closingTime{1000};
@@ -82,6 +85,9 @@ private:
     Write writeChunk(const std::vector<char>& chunk);
     // Waits for the encoder's exit within the patience and the deadline; false when killed.
     bool awaitExit();
+    // Writer thread, once finishing: the patience starts again when the encoder has used
+    // processor time or the file has grown since last looked at.
+    void noteEncoderWork();
     // The time past which the writer gives up waiting on the encoder (under lock_).
     std::chrono::steady_clock::time_point giveUpTimeLocked() const;
     void reportOutcome(bool exited);
@@ -101,10 +107,13 @@ private:
     bool dropQueue_ = false;
     std::string failure_; // not empty once a write failed
     bool done_ = false;
-    std::chrono::steady_clock::time_point lastProgress_; // the encoder last took audio or the input closed
+    // When the encoder last showed work, the recording was finished or the input closed.
+    std::chrono::steady_clock::time_point lastProgress_;
     std::optional<std::chrono::steady_clock::time_point> deadline_; // set by hurry()
 
     std::size_t bytesWritten_ = 0; // writer thread only: audio the encoder took
+    // Writer thread only: the encoder's processor time and the file's size, as last looked at.
+    std::optional<std::pair<std::chrono::nanoseconds, std::uintmax_t>> encoderWork_;
 
     std::jthread writer_;
 };
