@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <time.h>
 
 extern char** environ;
 
@@ -485,6 +486,14 @@ Process Process::start(const ProcessOptions& options) {
 
 pid_t Process::pid() const {
     return state_ ? state_->pid : -1;
+}
+
+std::chrono::nanoseconds Process::processorTime() const {
+    clockid_t clock{};
+    timespec used{};
+    if (!state_ || ::clock_getcpuclockid(state_->pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0)
+        return {};
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 int Process::outputFd() const {
     return state_ ? state_->output.get() : -1;

@@ -83,6 +83,9 @@ public:
     ~Process();
 
     pid_t pid() const;
+    // The processor time the child has used, all its threads; zero when it cannot be read.
+    // Only for the thread that reaps it: until then its id names no other process.
+    std::chrono::nanoseconds processorTime() const;
 
     // Pipe ends on our side; -1 when the stream is not a pipe or was taken.
     int outputFd() const;

@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <system_error>
-#include <time.h>
 
 namespace ZazidEvoz {
 
@@ -22,16 +21,6 @@ constexpr auto waitSlice = std::chrono::milliseconds(50);
 int sliceUntil(Clock::time_point until) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     return static_cast<int>(std::clamp<long long>(left.count(), 0, waitSlice.count()));
-}
-
-// The processor time a child has used, all its threads; zero when it cannot be read. Its id
-// names no other process until it is reaped.
-std::chrono::nanoseconds processorTime(pid_t pid) {
-    clockid_t clock{};
-    timespec used{};
-    if (::clock_getcpuclockid(pid, &clock) != 0 || ::clock_gettime(clock, &used) != 0)
-        return {};
-    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
 }
 
 } // namespace
@@ -267,7 +256,7 @@ void StreamRecorder::noteEncoderWork() {
     // on its way.
     std::error_code error;
     auto size = std::filesystem::file_size(file_, error);
-    std::pair work{processorTime(encoder_.pid()), error ? std::uintmax_t(0) : size};
+    std::pair work{encoder_.processorTime(), error ? std::uintmax_t(0) : size};
     bool worked = encoderWork_ && (work.first > encoderWork_->first || work.second != encoderWork_->second);
     encoderWork_ = work;
     if (worked) {
