@@ -9,14 +9,15 @@ namespace ZazidEvoz::platform::FaultInjection {
 namespace {
 
 // Remaining calls until the armed failure, per seam; 0 means disarmed.
-std::array<std::atomic<int>, 3> countdowns{};
+constexpr std::size_t seamCount = static_cast<std::size_t>(Seam::ThreadStart) + 1;
+std::array<std::atomic<int>, seamCount> countdowns{};
 
 std::atomic<int>& countdownFor(Seam seam) {
     return countdowns[static_cast<int>(seam)];
 }
 
 // The actions of the test points; `armed` lets an unarmed point pass without the lock.
-constexpr std::size_t pointCount = static_cast<std::size_t>(TestPoint::PlaybackFailure) + 1;
+constexpr std::size_t pointCount = static_cast<std::size_t>(TestPoint::LaunchRequest) + 1;
 struct Points {
     std::atomic<bool> armed{false};
     std::mutex lock; // guards actions

@@ -1,19 +1,25 @@
 // Makes the Nth call of an operating-system seam fail, so tests can reach error paths
-// (starting a child process, an HTTP request, an atomic file write), and lets a test step in
-// where a thread passes a test point, so it can stage how threads interleave without sleeps.
+// (starting a child process or a thread, an HTTP request, an atomic file write), and lets a test
+// step in where a thread passes a test point, so it can stage how threads interleave without
+// sleeps.
 #pragma once
 
 #include <functional>
 
 namespace ZazidEvoz::platform {
 
-enum class Seam { ProcessStart, HttpRequest, AtomicWrite };
+enum class Seam { ProcessStart, HttpRequest, AtomicWrite, ThreadStart };
 
 // RingWrite: a decoder thread is about to put a piece of audio into the sample ring.
 // StateReport: a thread is about to post a playback state it has just set.
+// EventReport: an engine thread is about to post an event of its play.
 // TaskStart: a task thread of the application is about to begin its work.
 // PlaybackFailure: a decoder thread has ended its failed play and is about to clean up after it.
-enum class TestPoint { RingWrite, StateReport, EventReport, TaskStart, PlaybackFailure };
+// ShutDown: the application has begun to quit and is about to stop playback, finish
+// recordings and save.
+// LaunchRequest: the thread that answers later launches has read one's request and is about to
+// answer it.
+enum class TestPoint { RingWrite, StateReport, EventReport, TaskStart, PlaybackFailure, ShutDown, LaunchRequest };
 
 namespace FaultInjection {
 

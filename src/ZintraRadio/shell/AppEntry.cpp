@@ -1,6 +1,7 @@
 #include "shell/AppEntry.hpp"
 
 #include "ZazidEvoz/core/MediaFolders.hpp"
+#include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "kit/IconArtist.hpp"
 #include "shell/ScriptedRun.hpp"
 #include "shell/ShellCommands.hpp"
@@ -46,6 +47,7 @@ QQuickWindow* mainWindow(QQmlApplicationEngine& engine) {
 // The stop sequence of the model, then an immediate save; the engine finishes a recording's
 // file when the model is released afterwards.
 void shutDown() {
+    ZazidEvoz::platform::FaultInjection::pass(ZazidEvoz::platform::TestPoint::ShutDown);
     if (!AppRuntime::hasModel())
         return;
     AppModel& model = AppRuntime::model();
@@ -145,9 +147,17 @@ int runApplication(int argc, char** argv, const EntryOptions& options) {
     if (instance.role() == SingleInstance::Role::HandedOver)
         return instance.problem().isEmpty() ? 0 : 1;
 
-    SignalQuit quitSignals;
-    QObject::connect(&quitSignals, &SignalQuit::quitRequested, &application,
-                     [] { QCoreApplication::quit(); });
+    // From the first word to quit, a later launch is not handed the window that is going but
+    // waits to take the folder over: the signal handler says so itself, the quits of our own
+    // before they end the event loop, any other way as the loop ends.
+    SignalQuit quitSignals(&instance.quitting());
+    const auto quit = [&instance] {
+        instance.quitting() = true;
+        QCoreApplication::quit();
+    };
+    QObject::connect(&quitSignals, &SignalQuit::quitRequested, &application, quit);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance,
+                     [&instance] { instance.quitting() = true; });
 
     QTranslator english;
     if (english.load(QStringLiteral(":/i18n/zintraradio_en.qm")))
@@ -189,7 +199,7 @@ int runApplication(int argc, char** argv, const EntryOptions& options) {
         instance.setShowWindow([window] { bringForward(window); });
         AppModel& model = AppRuntime::model();
         QObject::connect(&model, &AppModel::raiseRequested, window, [window] { bringForward(window); });
-        QObject::connect(&model, &AppModel::quitRequested, &application, [] { QCoreApplication::quit(); });
+        QObject::connect(&model, &AppModel::quitRequested, &application, quit);
         // After the first frame: the drawn icon (it takes a moment to draw) and the caller's
         // notice. Frames may be queued already when the first one arrives, hence the flag.
         auto shown = std::make_shared<bool>(false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <memory>
 
 class QSocketNotifier;
@@ -14,8 +15,10 @@ class SignalQuit : public QObject {
     Q_OBJECT
 
 public:
-    // Installs the handlers; one object per process.
-    explicit SignalQuit(QObject* parent = nullptr);
+    // Installs the handlers; one object per process. The handler itself sets `quitting`, when
+    // given, as the signal arrives: a thread that must know at once does not wait for a busy
+    // event loop to read it. It must outlive this object.
+    explicit SignalQuit(std::atomic<bool>* quitting = nullptr, QObject* parent = nullptr);
     ~SignalQuit() override;
 
     // The last signal that asked to quit, 0 before any.

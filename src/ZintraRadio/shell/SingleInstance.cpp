@@ -1,5 +1,7 @@
 #include "shell/SingleInstance.hpp"
 
+#include "ZazidEvoz/platform/FaultInjection.hpp"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,11 +15,16 @@ namespace ZintraRadio {
 
 namespace {
 
+namespace platform = ZazidEvoz::platform;
+
 QByteArray showRequest() {
     return QByteArrayLiteral("show\n");
 }
 QByteArray showAnswer() {
     return QByteArrayLiteral("ok\n");
+}
+QByteArray quittingAnswer() {
+    return QByteArrayLiteral("quitting\n");
 }
 
 } // namespace
@@ -37,7 +44,13 @@ public:
     // Starts the thread; returns why it cannot listen, or nothing once it does.
     QString startListening() {
         std::future<QString> listening = listened_.get_future();
-        start();
+        // An injected failure leaves the thread unstarted, as QThread::start does when the
+        // system gives it no thread.
+        if (!platform::FaultInjection::shouldFail(platform::Seam::ThreadStart))
+            start();
+        // A thread that never ran would never say whether it listens.
+        if (!isRunning() && !isFinished())
+            return QStringLiteral("cannot start the thread that answers later launches");
         return listening.get();
     }
 
@@ -73,12 +86,18 @@ private:
         if (!socket.canReadLine())
             return;
         if (socket.readLine() == showRequest()) {
-            // The window is shown on the main thread once there is one; the request is passed
-            // on before the answer, so a launch that has its answer has been heard.
-            SingleInstance* owner = &owner_;
-            QMetaObject::invokeMethod(
-                owner, [owner] { owner->showRequested(); }, Qt::QueuedConnection);
-            socket.write(showAnswer());
+            platform::FaultInjection::pass(platform::TestPoint::LaunchRequest);
+            if (owner_.quitting_.load()) {
+                // The window is going: the launch waits for the lock and starts itself.
+                socket.write(quittingAnswer());
+            } else {
+                // The window is shown on the main thread once there is one; the request is
+                // passed on before the answer, so a launch that has its answer has been heard.
+                SingleInstance* owner = &owner_;
+                QMetaObject::invokeMethod(
+                    owner, [owner] { owner->showRequested(); }, Qt::QueuedConnection);
+                socket.write(showAnswer());
+            }
             socket.flush();
         }
         socket.disconnectFromServer();
@@ -150,7 +169,9 @@ void SingleInstance::listen() {
 
 SingleInstance::HandOver SingleInstance::handOver() {
     // The holder may still be starting, or be busy: as long as it lives (holds the lock), its
-    // answer is worth waiting for. A holder that died leaves the lock to us.
+    // answer is worth waiting for. A holder that quits says so, and one that died says nothing:
+    // either leaves the lock to us once it is free. Until then each round asks again, since
+    // another launch may have taken the lock over in the meantime.
     QElapsedTimer waited;
     waited.start();
     const auto guardLeft = [&waited] { return waited.elapsed() < holderGuard.count(); };
@@ -167,7 +188,7 @@ SingleInstance::HandOver SingleInstance::handOver() {
                         continue;
                     if (socket.readLine() == showAnswer())
                         return HandOver::Answered;
-                    break;
+                    break; // quitting, or not an answer of ours
                 }
                 if (lock_->tryLock(0))
                     return HandOver::TookOver;

@@ -7,11 +7,15 @@
 // launch has its answer while the first one still loads its window or is busy, and the window
 // comes forward once it exists. A later launch waits for the answer for as long as the holder
 // lives; only a holder that hangs for minutes is given up on.
+//
+// Once the first one has begun to quit, its window is going: it no longer hands a later launch
+// the window but tells it so, and the launch takes the lock over once it is free and starts.
 #pragma once
 
 #include <QLockFile>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -45,6 +49,10 @@ public:
     // keeps later requests until the next is set.
     void setShowWindow(std::function<void()> show);
 
+    // Set once the application has begun to quit, from any thread or a signal handler: from
+    // then on a later launch is told to wait for the lock instead of being handed the window.
+    std::atomic<bool>& quitting() { return quitting_; }
+
     // The socket name for a folder: short enough for any socket path, the same for the same
     // folder, different for different ones.
     static QString serverName(const QString& supportFolder);
@@ -65,6 +73,7 @@ private:
     std::unique_ptr<Answerer> answerer_;
     std::function<void()> showWindow_;
     bool showPending_ = false; // a request came while there was no window to show
+    std::atomic<bool> quitting_{false};
 };
 
 } // namespace ZintraRadio

@@ -1,8 +1,9 @@
 // The real application as a separate process: a second launch with the same support folder
 // hands over and ends, also while the first one is busy starting or stopped, and the first
-// window comes forward; SIGTERM while playing and recording ends in order (a finished MP3, a
-// saved library, no child left), the icon export runs without any display, and without one
-// a normal start says so in one line.
+// window comes forward; a launch while the first one quits waits and runs once it has ended;
+// SIGTERM while playing and recording ends in order (a finished MP3, a saved library, no child
+// left), the icon export runs without any display, and without one a normal start says so in
+// one line.
 #include "AppRunKit.hpp"
 #include "ZazidEvoz/catalogue/LibraryStore.hpp"
 #include "ZazidEvoz/platform/Process.hpp"
@@ -14,6 +15,9 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QFile>
 #include <QLocalSocket>
 #include <algorithm>
@@ -44,12 +48,13 @@ struct Launch {
     Launch() { environment["QT_QPA_PLATFORM"] = "offscreen"; }
 
     platform::Process start(const std::string& workingDirectory = {}) const {
-        platform::ProcessOptions options({applicationProgram().string()});
-        options.environment = environment;
-        options.output = platform::StreamMode::Null;
-        options.error = platform::StreamMode::Inherit;
-        options.workingDirectory = workingDirectory;
-        return platform::Process::start(options);
+        return run({applicationProgram().string()}, platform::StreamMode::Inherit, workingDirectory);
+    }
+    // The application with a stage set in its own process: held/HeldApplication.cpp names them.
+    platform::Process startHeld(std::vector<std::string> stage,
+                                platform::StreamMode error = platform::StreamMode::Inherit) const {
+        stage.insert(stage.begin(), ZINTRARADIO_HELD_APPLICATION);
+        return run(std::move(stage), error);
     }
 
     // The running application answers on its socket.
@@ -58,6 +63,27 @@ struct Launch {
         socket.connectToServer(SingleInstance::serverName(QString::fromStdString(support.string())));
         return socket.waitForConnected(200);
     }
+
+private:
+    platform::Process run(std::vector<std::string> arguments, platform::StreamMode error,
+                          const std::string& workingDirectory = {}) const {
+        platform::ProcessOptions options(std::move(arguments));
+        options.environment = environment;
+        options.output = platform::StreamMode::Null;
+        options.error = error;
+        options.workingDirectory = workingDirectory;
+        return platform::Process::start(options);
+    }
+};
+
+// The files by which a held application (held/HeldApplication.cpp) tells where it is and the
+// test lets it go on.
+struct Gates {
+    fs::path folder = ZazidEvoz::testkit::makeTemporaryFolder("gates");
+
+    bool held() const { return fs::exists(folder / "held"); }
+    bool asked() const { return fs::exists(folder / "asked"); }
+    void letGo() const { std::ofstream{folder / "go"}; }
 };
 
 // Whether process `pid` has a thread named `name`: the application's engine names its threads,
@@ -72,6 +98,56 @@ bool hasThread(pid_t pid, const std::string& name) {
     }
     return false;
 }
+
+// Whether signal `number` is still on its way to process `pid`: pending for the process or one
+// of its threads, its handler not yet run.
+bool signalPending(pid_t pid, int number) {
+    const unsigned long long bit = 1ULL << (number - 1);
+    const auto pendingIn = [bit](const fs::path& status, const std::string& field) {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with(field))
+                return (std::stoull(line.substr(field.size()), nullptr, 16) & bit) != 0;
+        return false;
+    };
+    const fs::path process = fs::path("/proc") / std::to_string(pid);
+    if (pendingIn(process / "status", "ShdPnd:"))
+        return true;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator(process / "task", error))
+        if (pendingIn(task.path() / "status", "SigPnd:"))
+            return true;
+    return false;
+}
+
+// What a process writes on its error stream, gathered while it runs.
+class ErrorText {
+public:
+    explicit ErrorText(platform::Process& process)
+        : process_(process), reader_([this, fd = process.errorFd()] {
+              char buffer[4096];
+              for (ssize_t got; (got = platform::readRetrying(fd, buffer, sizeof buffer)) > 0;)
+                  text_.append(buffer, static_cast<std::size_t>(got));
+          }) {}
+    ~ErrorText() { all(); }
+    ErrorText(const ErrorText&) = delete;
+    ErrorText& operator=(const ErrorText&) = delete;
+
+    // All of it: ends the process if it still runs.
+    const std::string& all() {
+        if (reader_.joinable()) {
+            if (!process_.isReaped())
+                process_.kill();
+            reader_.join();
+        }
+        return text_;
+    }
+
+private:
+    platform::Process& process_;
+    std::string text_;
+    std::thread reader_;
+};
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = hangGuard) {
     const auto end = std::chrono::steady_clock::now() + timeout;
@@ -275,6 +351,112 @@ TEST(Launch, AFirstOneStillStartingAnswersAtOnceAndShowsItsWindowOnceItHasOne) {
     ASSERT_TRUE(thirdEnded.has_value());
     EXPECT_TRUE(thirdEnded->succeeded()) << thirdEnded->shellStatus();
     EXPECT_TRUE(pumpUntil([&shown] { return shown == 2; })) << shown;
+}
+
+// A launch made while the first one quits: the first one is held where it quits, the launch asks
+// it, and once the first one has ended the launch runs. Each case is a test of its own, with a
+// time-out of its own.
+struct QuitCase {
+    const char* name;
+    const char* stage; // where the first one is held: see held/HeldApplication.cpp
+    bool records;
+    enum class Ask { signal, mpris } ask;
+};
+void PrintTo(const QuitCase& test, std::ostream* out) {
+    *out << test.name;
+}
+class LaunchWhileQuitting : public testing::TestWithParam<QuitCase> {};
+
+TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
+    const QuitCase& test = GetParam();
+    Display display;
+    ASSERT_TRUE(display.usable());
+    ZazidEvoz::testkit::StreamServer radio;
+    radio.addStream("/live", toneStation());
+    radio.start();
+    Launch launch;
+    launch.environment.erase("QT_QPA_PLATFORM"); // windows on the test's display
+    if (test.records) {
+        ZazidEvoz::Station station;
+        station.name = "Local Test FM";
+        station.url = radio.url("/live");
+        ZazidEvoz::LibraryStore(launch.support)
+            .save(ZazidEvoz::LibrarySnapshot({station}, {}, {}, {}, std::nullopt, 0.5f, "zintra"));
+        launch.environment["ZINTRARADIO_AUTOPLAY"] = "local test";
+        launch.environment["ZINTRARADIO_RECORD"] = "1.5";
+    }
+    const Gates gates;
+    auto first = launch.startHeld({test.stage, gates.folder.string()});
+    ASSERT_TRUE(
+        waitFor([&] { return display.shownWindowOf(first.pid()) != XCB_WINDOW_NONE && launch.answering(); }));
+    if (test.records) {
+        ASSERT_TRUE(waitFor([&] {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(launch.music / "Recordings", error))
+                if (entry.path().extension() == ".mp3" && fs::file_size(entry.path(), error) > 0)
+                    return true;
+            return false;
+        })) << "nothing recorded";
+    }
+    if (std::string_view(test.stage) == "busy") {
+        ASSERT_TRUE(waitFor([&] { return gates.held(); }));
+    }
+
+    if (test.ask == QuitCase::Ask::signal) {
+        ASSERT_EQ(::kill(first.pid(), SIGTERM), 0);
+        // Its handler has run before the launch asks.
+        ASSERT_TRUE(waitFor([&] { return !signalPending(first.pid(), SIGTERM); }));
+    } else {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        QString player;
+        ASSERT_TRUE(waitFor([&] {
+            for (const QString& name : bus.interface()->registeredServiceNames().value())
+                if (name.startsWith(QLatin1String("org.mpris.MediaPlayer2.ZintraRadio")) &&
+                    bus.interface()->servicePid(name).value() == static_cast<uint>(first.pid()))
+                    player = name;
+            return !player.isEmpty();
+        }));
+        ASSERT_TRUE(bus.send(QDBusMessage::createMethodCall(player, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                            QStringLiteral("org.mpris.MediaPlayer2"),
+                                                            QStringLiteral("Quit"))));
+    }
+    ASSERT_TRUE(waitFor([&] { return gates.held(); }));
+
+    // It has begun to quit: the launch asks it, and is no longer handed its window.
+    auto second = launch.start();
+    ASSERT_TRUE(waitFor([&] { return gates.asked() || second.waitFor(0ms).has_value(); }));
+    gates.letGo();
+    const auto firstEnded = first.waitFor(hangGuard);
+    ASSERT_TRUE(firstEnded.has_value());
+    EXPECT_TRUE(firstEnded->succeeded()) << firstEnded->shellStatus();
+
+    // The launch has taken the folder over: its window is up and it answers in its place.
+    ASSERT_TRUE(waitFor([&] {
+        return (display.shownWindowOf(second.pid()) != XCB_WINDOW_NONE && launch.answering()) ||
+               second.waitFor(0ms).has_value();
+    }));
+    const auto early = second.waitFor(0ms);
+    ASSERT_FALSE(early.has_value()) << "the launch ended with nothing running: " << early->shellStatus();
+    EXPECT_TRUE(quitsInOrder(second));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launch, LaunchWhileQuitting,
+    testing::Values(QuitCase{"IdleQuitBySigtermHeldInItsShutdown", "quit", false, QuitCase::Ask::signal},
+                    QuitCase{"RecordingAStationQuitOverMprisHeldInItsShutdown", "quit", true,
+                             QuitCase::Ask::mpris},
+                    // Its event loop has not read the signal yet when the launch asks.
+                    QuitCase{"BusyWhenSigtermCame", "busy", false, QuitCase::Ask::signal}),
+    [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
+
+TEST(Launch, AFirstOneWhoseAnswerThreadCannotStartSaysSoAndRuns) {
+    Launch launch;
+    auto app = launch.startHeld({"no-answer-thread"}, platform::StreamMode::Pipe);
+    ErrorText said(app);
+    EXPECT_TRUE(quitsInOrder(app));
+    EXPECT_NE(said.all().find("ZintraRadio: cannot start the thread that answers later launches\n"),
+              std::string::npos)
+        << said.all();
 }
 
 TEST(Launch, SigtermWhilePlayingAndRecordingFinishesTheRecordingAndSaves) {
