@@ -663,6 +663,11 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
         ++requests;
         page(response);
     });
+    // Long enough for the decoder to give up on it as no sound.
+    server.server.Get("/long-page", [&](const httplib::Request&, httplib::Response& response) {
+        ++requests;
+        response.set_content("<html><body>" + std::string(200000, 'x') + "</body></html>", "text/html");
+    });
     // Three seconds of the stream to its first two listeners (the engine's look at its type and
     // the decoder's connection), which then drops, and the page for good.
     server.server.Get("/played", [&](const httplib::Request&, httplib::Response& response) {
@@ -676,7 +681,7 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
     });
     server.start();
 
-    for (const std::string path : {"/page", "/played"}) {
+    for (const std::string path : {"/page", "/long-page", "/played"}) {
         SCOPED_TRACE(path);
         requests = 0;
         auto sleeper = std::make_shared<platform::RecordingSleeper>();

@@ -117,15 +117,17 @@ void StationRelay::run(std::stop_token stop) {
     for (;;) {
         Transfer result = transfer(first, stop);
         first = false;
-        if (stop.stop_requested() || result.decoderGone)
+        if (stop.stop_requested())
             break;
         sentAudio = sentAudio || result.audio;
         if (result.audio)
             pause = 0;
         // A body of a told length that came whole is an end, not a drop: the stream is over.
-        if (!sentAudio || pause == reconnectPauses.size() || (result.whole && result.failure.empty())) {
+        if (result.decoderGone || !sentAudio || pause == reconnectPauses.size() ||
+            (result.whole && result.failure.empty())) {
             std::lock_guard guard(lock_);
-            // A page where the stream should be is said as such, whatever ended its connection.
+            // A page where the stream should be is said as such, whatever ended its connection
+            // (the decoder too gives up on a page long enough to tell).
             failure_ = result.page && !result.audio ? webPageMessage : result.failure;
             break;
         }
@@ -197,7 +199,9 @@ StationRelay::Transfer StationRelay::transfer(bool first, std::stop_token stop) 
         if (result.failure.empty())
             result.failure = error.what();
     }
-    if (!result.decoderGone && !stop.stop_requested()) {
+    if (result.decoderGone || stop.stop_requested()) {
+        result.audio = connectionMadeSound_;
+    } else {
         const auto sound = madeSoundInTheEnd(stop);
         result.audio = sound.value_or(false);
         result.decoderGone = !sound && !stop.stop_requested();

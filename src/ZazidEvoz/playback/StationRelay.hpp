@@ -80,7 +80,8 @@ public:
     StationRelay& operator=(const StationRelay&) = delete;
 
     // Why the station's stream ended, once it has ("Server returned 404 Not Found", a transfer
-    // error); empty while it runs, when the decoder or a stop ended it, and when it ended cleanly.
+    // error, a web page where the stream should be); empty while it runs, when the decoder or a
+    // stop ended it, and when it ended cleanly.
     std::string failure() const;
     // How many bytes of the stream the decoder had taken when the relay last looked.
     std::uint64_t bytesTaken() const { return taken_.load(); }
