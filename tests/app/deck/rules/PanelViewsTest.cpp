@@ -213,7 +213,8 @@ TEST_F(DeckViews, TheGridShowsTilesAndTheChoiceIsKept) {
     QQuickItem* panel = load("StationsPanel");
     ASSERT_NE(panel, nullptr);
     click(find(panel, "stationsGridToggle"));
-    pumpFor(400ms); // the cross-fade
+    // The cross-fade ends with the list hidden, however long it takes.
+    EXPECT_TRUE(pumpUntil([&] { return !find(panel, "stationsList")->isVisible(); }));
     EXPECT_TRUE(ui.stationGrid());
     EXPECT_TRUE(QSettings(process.settingsFile, QSettings::IniFormat).value("stationGrid").toBool());
     EXPECT_TRUE(find(panel, "stationsGrid")->isVisible());
@@ -235,14 +236,12 @@ TEST_F(DeckViews, TheGridShowsTilesAndTheChoiceIsKept) {
 
     // Hovering a tile that is not current offers play.
     QTest::mouseMove(&kit.window, tile->mapToScene(QPointF(tile->width() / 2, 30)).toPoint());
-    pumpFor(50ms);
-    EXPECT_TRUE(QmlKit::child(tile, "tileOverlay")->isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return QmlKit::child(tile, "tileOverlay")->isVisible(); }));
     EXPECT_EQ(QmlKit::child(tile, "tileGlyph")->property("symbol").toString(), QStringLiteral("play.fill"));
 
     // Back to the list.
     click(find(panel, "stationsGridToggle"));
-    pumpFor(400ms);
-    EXPECT_FALSE(find(panel, "stationsGrid")->isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return !find(panel, "stationsGrid")->isVisible(); }));
     EXPECT_FALSE(ui.stationGrid());
     EXPECT_FALSE(QSettings(process.settingsFile, QSettings::IniFormat).value("stationGrid").toBool());
 }

@@ -10,6 +10,7 @@
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <cmath>
 #include <dlfcn.h>
 #include <fstream>
 
@@ -21,16 +22,35 @@ using ZazidEvoz::testkit::LyricsSite;
 namespace {
 
 // Lines a second apart from 3.5 s: a radio song starts 3 s before its title arrives, so the
-// first line is sung half a second after the lookup.
+// first line is sung half a second after the lookup. Twenty minutes of them, so that the song
+// outlasts the run on however busy a machine.
+constexpr double firstLineAt = 3.5;
 std::string quickLRC() {
     std::string lrc;
     const char* words[] = {"Neon lights are calling", "Down the midnight highway", "Every signal fading",
                            "Into silver static",      "Hold the frequency",        "Till the morning breaks",
                            "Neon lights are calling", "Down the midnight highway"};
-    for (int i = 0; i < 40; ++i)
-        lrc += fmt::format("[00:{:02}.50]{}\n", 3 + i, words[i % 8]);
+    for (int i = 0; i < 1200; ++i)
+        lrc += fmt::format("[{:02}:{:02}.50]{}\n", (3 + i) / 60, (3 + i) % 60, words[i % 8]);
     return lrc;
 }
+
+// The system's time, which the test can hold at one date: the views then draw that moment of
+// the song, however slowly a busy machine draws.
+class HeldClock final : public Scheduler {
+public:
+    double now() const override { return real_->now(); }
+    Date date() const override { return held_ ? *held_ : real_->date(); }
+    std::shared_ptr<ScheduledCall> schedule(double seconds, std::function<void()> work) override {
+        return real_->schedule(seconds, std::move(work));
+    }
+    void hold(Date date) { held_ = date; }
+    void release() { held_.reset(); }
+
+private:
+    std::shared_ptr<Scheduler> real_ = Scheduler::system();
+    std::optional<Date> held_;
+};
 
 // Songs whose title starts with "Plain" have untimed lyrics, every other song quickLRC().
 void serveQuickSong(LyricsSite& site) {
@@ -173,7 +193,8 @@ TEST(LyricsRun, SyncedLinesFollowTheStreamSheetAndSearchShowStoredLyrics) {
 
     AppSetup setup;
     auto options = setup.options(site.baseURL());
-    options.scheduler = Scheduler::system(); // the lines follow real time
+    auto clock = std::make_shared<HeldClock>(); // the lines follow real time
+    options.scheduler = clock;
     options.supportFolder = folders.support;
     AppModel app(options);
     auto ui = makeUIState(setup.folder);
@@ -222,12 +243,20 @@ Item {
             seen.insert(presenter->currentIndex());
         return seen.size() >= 3;
     }));
+    // Held halfway through the next line, the picture shows it half sung.
+    const Date real = clock->date();
+    const double at = *app.lyrics()->position(real);
+    const int line = static_cast<int>(std::floor(at - firstLineAt)) + 1;
+    clock->hold(real + std::chrono::duration<double>(firstLineAt + line + 0.5 - at));
+    ASSERT_TRUE(pumpUntil([&] {
+        return presenter->currentIndex() == line && std::abs(presenter->progress() - 0.5) < 0.01;
+    })) << "line " << presenter->currentIndex() << " at " << presenter->progress();
     const QImage synced = scene.grab("synced");
-    const int line = presenter->currentIndex();
     QQuickItem* row = itemIn(stage, QStringLiteral("lyricRow%1").arg(line));
     ASSERT_TRUE(row);
     const QRect rowArea = row->mapRectToScene(QRectF(0, 0, row->width(), row->height())).toRect();
     EXPECT_GT(colourfulPixels(synced, rowArea), 200) << "line " << line; // sung in the spectrum's colours
+    clock->release();
 
     // Half a second later, then back: the clock moves by exactly the offset.
     const auto now = ZazidEvoz::platform::now();

@@ -241,21 +241,30 @@ TEST(StageCanvas, ModeSwitchGrowsTheNewRendererInAndShrinksTheOldOut) {
         scene.grab();
         auto* first = canvas->property("renderer").value<QQuickItem*>();
         ASSERT_TRUE(first);
+        // Every value the two renderers take on the way, however few frames a busy machine draws.
+        double smallestOld = first->scale();
+        QObject::connect(first, &QQuickItem::scaleChanged, first,
+                         [&] { smallestOld = std::min(smallestOld, first->scale()); });
         canvas->setProperty("mode", QStringLiteral("warp"));
         auto* second = canvas->property("renderer").value<QQuickItem*>();
         ASSERT_NE(first, second);
         EXPECT_EQ(second->property("mode").toString(), QStringLiteral("warp"));
-        pumpFor(60ms);
-        if (reduced) {
-            EXPECT_EQ(second->scale(), 1.0);
-            EXPECT_EQ(first->scale(), 1.0);
-        } else {
-            EXPECT_GT(second->scale(), 1.0);
-            EXPECT_LT(first->scale(), 1.0);
-        }
-        EXPECT_LT(second->opacity(), 1.0);
+        double largestNew = second->scale();
+        double faintestNew = second->opacity();
+        QObject::connect(second, &QQuickItem::scaleChanged, second,
+                         [&] { largestNew = std::max(largestNew, second->scale()); });
+        QObject::connect(second, &QQuickItem::opacityChanged, second,
+                         [&] { faintestNew = std::min(faintestNew, second->opacity()); });
         QPointer<QQuickItem> old(first);
         EXPECT_TRUE(pumpUntil([&] { return old.isNull(); })) << "the old renderer goes once faded";
+        if (reduced) {
+            EXPECT_EQ(largestNew, 1.0);
+            EXPECT_EQ(smallestOld, 1.0);
+        } else {
+            EXPECT_DOUBLE_EQ(largestNew, 1.12);
+            EXPECT_DOUBLE_EQ(smallestOld, 0.94);
+        }
+        EXPECT_EQ(faintestNew, 0.0);
         EXPECT_EQ(second->scale(), 1.0);
         EXPECT_EQ(second->opacity(), 1.0);
     }
