@@ -57,6 +57,18 @@ struct Launch {
         return run(std::move(stage), error);
     }
 
+    // The library holds one station at `url`, which the application plays and records from
+    // its start, for 1.5 s.
+    void recordOnStart(const std::string& url) {
+        ZazidEvoz::Station station;
+        station.name = "Local Test FM";
+        station.url = url;
+        ZazidEvoz::LibraryStore(support).save(
+            ZazidEvoz::LibrarySnapshot({station}, {}, {}, {}, std::nullopt, 0.5f, "zintra"));
+        environment["ZINTRARADIO_AUTOPLAY"] = "local test";
+        environment["ZINTRARADIO_RECORD"] = "1.5";
+    }
+
     // The running application answers on its socket.
     bool answering() const {
         QLocalSocket socket;
@@ -376,15 +388,8 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
     radio.start();
     Launch launch;
     launch.environment.erase("QT_QPA_PLATFORM"); // windows on the test's display
-    if (test.records) {
-        ZazidEvoz::Station station;
-        station.name = "Local Test FM";
-        station.url = radio.url("/live");
-        ZazidEvoz::LibraryStore(launch.support)
-            .save(ZazidEvoz::LibrarySnapshot({station}, {}, {}, {}, std::nullopt, 0.5f, "zintra"));
-        launch.environment["ZINTRARADIO_AUTOPLAY"] = "local test";
-        launch.environment["ZINTRARADIO_RECORD"] = "1.5";
-    }
+    if (test.records)
+        launch.recordOnStart(radio.url("/live"));
     const Gates gates;
     auto first = launch.startHeld({test.stage, gates.folder.string()});
     ASSERT_TRUE(
@@ -468,13 +473,7 @@ TEST(Launch, SigtermWhilePlayingAndRecordingFinishesTheRecordingAndSaves) {
     radio.start();
 
     Launch launch;
-    ZazidEvoz::Station station;
-    station.name = "Local Test FM";
-    station.url = radio.url("/live");
-    ZazidEvoz::LibraryStore(launch.support)
-        .save(ZazidEvoz::LibrarySnapshot({station}, {}, {}, {}, std::nullopt, 0.5f, "zintra"));
-    launch.environment["ZINTRARADIO_AUTOPLAY"] = "local test";
-    launch.environment["ZINTRARADIO_RECORD"] = "1.5";
+    launch.recordOnStart(radio.url("/live"));
     auto app = launch.start();
 
     const fs::path recordings = launch.music / "Recordings";
@@ -497,7 +496,7 @@ TEST(Launch, SigtermWhilePlayingAndRecordingFinishesTheRecordingAndSaves) {
     EXPECT_EQ(decoded.error, "");
     // The library was written at the end: it knows what played last.
     const auto saved = ZazidEvoz::LibraryStore(launch.support).load();
-    EXPECT_EQ(saved.lastPlayedURL.value_or(""), station.url);
+    EXPECT_EQ(saved.lastPlayedURL.value_or(""), radio.url("/live"));
     // Nothing the application started is left.
     EXPECT_TRUE(waitFor([] { return ZazidEvoz::testkit::childProcesses().empty(); }));
 }
