@@ -455,6 +455,11 @@ TEST_F(MediaViews, DownloadRowsFollowTheirJobs) {
     EXPECT_EQ(text(row, "downloadStatus"), QStringLiteral("1.20MiB/s \u00B7 00:05"));
     job->setFraction(0.5);
 
+    // The list counts a new job with its next layout.
+    const auto listHeightBecomes = [&](double height) {
+        return eventually([&] { return find(panel, "downloadList")->height() == height; });
+    };
+
     // A second job runs to its end: done, with the file's name and the reveal button; the
     // lyrics step found none. The finished job brings the clear button.
     const Station second = result("k2", "Second", 100);
@@ -462,13 +467,19 @@ TEST_F(MediaViews, DownloadRowsFollowTheirJobs) {
     model.downloadMP3(second);
     auto done = newestJob();
     ASSERT_TRUE(eventually([&] { return done->lyricsEmbedded().has_value(); }));
-    pumpFor(50ms);
+    // Its row comes on top with the list's next layout.
+    ASSERT_TRUE(eventually([&] {
+        QQuickItem* top = find(panel, "downloadRow0");
+        return top && text(top, "downloadTitle") == QStringLiteral("Second");
+    }));
     QQuickItem* doneRow = find(panel, "downloadRow0");
-    EXPECT_EQ(text(doneRow, "downloadStatus"), QStringLiteral("Done \u00B7 Song #2.mp3"));
+    EXPECT_TRUE(eventually([&] {
+        return text(doneRow, "downloadStatus") == QStringLiteral("Done \u00B7 Song #2.mp3");
+    })) << text(doneRow, "downloadStatus").toStdString();
     EXPECT_TRUE(shows(doneRow, "downloadReveal"));
     EXPECT_FALSE(shows(doneRow, "downloadCancel"));
     EXPECT_TRUE(shows(panel, "clearFinished"));
-    EXPECT_EQ(find(panel, "downloadList")->height(), 116);
+    EXPECT_TRUE(listHeightBecomes(116)) << find(panel, "downloadList")->height();
     // A done job whose fraction went past the end still fits its track.
     done->setFraction(1.5);
     pumpFor(400ms);
@@ -477,12 +488,10 @@ TEST_F(MediaViews, DownloadRowsFollowTheirJobs) {
     // More jobs: 174 points for three, 180 from four on; a failed one says why.
     process.ytdlp.write("hold-k3", "");
     model.downloadMP3(result("k3", "Third", 100));
-    pumpFor(30ms);
-    EXPECT_EQ(find(panel, "downloadList")->height(), 174);
+    EXPECT_TRUE(listHeightBecomes(174)) << find(panel, "downloadList")->height();
     process.ytdlp.write("fail-k4", "");
     model.downloadMP3(result("k4", "Fourth", 100));
-    pumpFor(30ms);
-    EXPECT_EQ(find(panel, "downloadList")->height(), 180);
+    EXPECT_TRUE(listHeightBecomes(180)) << find(panel, "downloadList")->height();
     auto failed = newestJob();
     ASSERT_TRUE(eventually([&] { return !failed->isActive(); }));
     pumpFor(30ms);
