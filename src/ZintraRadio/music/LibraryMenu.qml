@@ -25,6 +25,13 @@ Menu {
         border.color: Theme.white(0.12)
     }
 
+    // Entries added as the menu is made (a row's menu is made when it is first asked for) reach
+    // Qt's list on its next layout. A pointer on an entry before that layout set the menu's
+    // current entry on a list that then caught up and moved it to its first entry, fighting
+    // the menu over it (a binding loop on currentIndex). Laid out as it shows, list and menu
+    // agree from the first event.
+    onAboutToShow: contentItem.forceLayout()
+
     Binding {
         target: menu
         property: "shownEntryList"
