@@ -147,17 +147,17 @@ int runApplication(int argc, char** argv, const EntryOptions& options) {
     if (instance.role() == SingleInstance::Role::HandedOver)
         return instance.problem().isEmpty() ? 0 : 1;
 
-    // From the first word to quit, a later launch is not handed the window that is going but
-    // waits to take the folder over: the signal handler says so itself, the quits of our own
-    // before they end the event loop, any other way as the loop ends.
+    // From the first word to quit, by any way, a later launch is not handed the window that is
+    // going but waits to take the folder over: the signal handler says so itself, the quits of
+    // our own as they begin, any other way as the loop ends.
     SignalQuit quitSignals(&instance.quitting());
-    const auto quit = [&instance] {
-        instance.quitting() = true;
-        QCoreApplication::quit();
-    };
-    QObject::connect(&quitSignals, &SignalQuit::quitRequested, &application, quit);
+    setQuitBeginning([&instance] { instance.quitBegins(); });
+    struct ForgetQuitBeginning {
+        ~ForgetQuitBeginning() { setQuitBeginning({}); }
+    } forgetQuitBeginning; // before the instance goes
+    QObject::connect(&quitSignals, &SignalQuit::quitRequested, &application, [] { quitApplication(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance,
-                     [&instance] { instance.quitting() = true; });
+                     [&instance] { instance.quitBegins(); });
 
     QTranslator english;
     if (english.load(QStringLiteral(":/i18n/zintraradio_en.qm")))
@@ -199,7 +199,7 @@ int runApplication(int argc, char** argv, const EntryOptions& options) {
         instance.setShowWindow([window] { bringForward(window); });
         AppModel& model = AppRuntime::model();
         QObject::connect(&model, &AppModel::raiseRequested, window, [window] { bringForward(window); });
-        QObject::connect(&model, &AppModel::quitRequested, &application, quit);
+        QObject::connect(&model, &AppModel::quitRequested, &application, [] { quitApplication(); });
         // After the first frame: the drawn icon (it takes a moment to draw) and the caller's
         // notice. Frames may be queued already when the first one arrives, hence the flag.
         auto shown = std::make_shared<bool>(false);

@@ -25,6 +25,11 @@ DesktopActions& desktop() {
     return actions;
 }
 
+std::function<void()>& quitBeginning() {
+    static std::function<void()> beginning;
+    return beginning;
+}
+
 void call(const std::function<void()>& action) {
     if (action)
         action();
@@ -46,6 +51,15 @@ bool holdsKeyboard(const QQuickItem* item) {
 
 void setDesktopActions(DesktopActions actions) {
     desktop() = std::move(actions);
+}
+
+void quitApplication() {
+    call(quitBeginning());
+    QCoreApplication::quit();
+}
+
+void setQuitBeginning(std::function<void()> beginning) {
+    quitBeginning() = std::move(beginning);
 }
 
 float steppedVolume(float volume, int direction) {
@@ -160,7 +174,7 @@ void runCommand(CommandRef command, AppModel& model, UIState& ui) {
         call(desktop().mini);
         break;
     case Command::quit:
-        QCoreApplication::quit();
+        quitApplication();
         break;
     }
 }

@@ -26,6 +26,13 @@ struct DesktopActions {
 };
 void setDesktopActions(DesktopActions actions);
 
+// Every quit of the shell comes here: the menus' and the mini player's Quit, Ctrl+Q, the main
+// window closed without a tray, the media controls' Quit and the quit signals. What the entry
+// set with setQuitBeginning runs first, on the spot (a later launch is told at once that the
+// window is going); then the event loop ends.
+void quitApplication();
+void setQuitBeginning(std::function<void()> beginning);
+
 // The volume one step (0.05) up or down, within 0 ... 1.
 float steppedVolume(float volume, int direction);
 

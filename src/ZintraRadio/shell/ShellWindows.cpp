@@ -1,6 +1,7 @@
 #include "shell/ShellWindows.hpp"
 
 #include "shell/AppEntry.hpp"
+#include "shell/ShellCommands.hpp"
 
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -23,7 +24,7 @@ void bringForward(QQuickWindow* window) {
 QMetaObject::Connection quitWhenClosed(QWindow& main) {
     return QObject::connect(&main, &QWindow::visibleChanged, QCoreApplication::instance(), [](bool visible) {
         if (!visible)
-            QCoreApplication::quit();
+            quitApplication();
     });
 }
 

@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
 #include <future>
+#include <map>
 
 namespace ZintraRadio {
 
@@ -29,8 +31,9 @@ QByteArray quittingAnswer() {
 
 } // namespace
 
-// Listens and answers on a thread with an event loop of its own, so that the answer never
-// waits for the main thread, which may be loading the window for many seconds.
+// Listens and answers on a thread with an event loop of its own, so that a later launch is
+// heard while the main thread is busy, loading the window for many seconds. A request waits
+// here, its connection open, until the main thread has decided its answer.
 class SingleInstance::Answerer : public QThread {
 public:
     Answerer(QString name, SingleInstance& owner) : name_(std::move(name)), owner_(owner) {
@@ -54,6 +57,14 @@ public:
         return listening.get();
     }
 
+    // From any thread: sends `answer` to request `id`, or to every waiting one when `id` is 0.
+    void reply(quint64 id, QByteArray answer) {
+        std::lock_guard lock(inboxMutex_);
+        if (inbox_ != nullptr)
+            QMetaObject::invokeMethod(
+                inbox_, [this, id, answer] { send(id, answer); }, Qt::QueuedConnection);
+    }
+
 protected:
     void run() override {
         QLocalServer server;
@@ -72,8 +83,19 @@ protected:
                                  [this, socket] { answer(*socket); });
             }
         });
+        QObject inbox;
+        {
+            std::lock_guard lock(inboxMutex_);
+            inbox_ = &inbox;
+        }
         listened_.set_value(QString());
         exec();
+        {
+            std::lock_guard lock(inboxMutex_);
+            inbox_ = nullptr;
+        }
+        // The instance goes: what the main thread never came to is told so.
+        send(0, quittingAnswer());
     }
 
 private:
@@ -85,27 +107,47 @@ private:
         }
         if (!socket.canReadLine())
             return;
-        if (socket.readLine() == showRequest()) {
-            platform::FaultInjection::pass(platform::TestPoint::LaunchRequest);
-            if (owner_.quitting_.load()) {
-                // The window is going: the launch waits for the lock and starts itself.
-                socket.write(quittingAnswer());
-            } else {
-                // The window is shown on the main thread once there is one; the request is
-                // passed on before the answer, so a launch that has its answer has been heard.
-                SingleInstance* owner = &owner_;
-                QMetaObject::invokeMethod(
-                    owner, [owner] { owner->showRequested(); }, Qt::QueuedConnection);
-                socket.write(showAnswer());
-            }
-            socket.flush();
+        if (socket.readLine() != showRequest()) {
+            socket.disconnectFromServer();
+            return;
         }
+        platform::FaultInjection::pass(platform::TestPoint::LaunchRequest);
+        const quint64 id = ++lastRequest_;
+        if (!owner_.pass(id)) {
+            // The window is going: the launch waits for the lock and starts itself.
+            answerWith(socket, quittingAnswer());
+            return;
+        }
+        // The main thread's answer comes through the inbox, after this returns.
+        waiting_.emplace(id, &socket);
+    }
+
+    void send(quint64 id, const QByteArray& answer) {
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            if (id != 0 && it->first != id) {
+                ++it;
+                continue;
+            }
+            // A launch that gave up has closed its end: its socket is gone or going.
+            if (QLocalSocket* socket = it->second; socket != nullptr && socket->state() == QLocalSocket::ConnectedState)
+                answerWith(*socket, answer);
+            it = waiting_.erase(it);
+        }
+    }
+
+    static void answerWith(QLocalSocket& socket, const QByteArray& answer) {
+        socket.write(answer);
+        socket.flush();
         socket.disconnectFromServer();
     }
 
     const QString name_;
     SingleInstance& owner_;
     std::promise<QString> listened_;
+    quint64 lastRequest_ = 0;
+    std::map<quint64, QPointer<QLocalSocket>> waiting_; // this thread's only
+    std::mutex inboxMutex_;
+    QObject* inbox_ = nullptr; // guarded by inboxMutex_; lives in this thread while it runs
 };
 
 QString SingleInstance::serverName(const QString& supportFolder) {
@@ -147,12 +189,61 @@ SingleInstance::SingleInstance(const QString& supportFolder, QObject* parent)
     role_ = Role::HandedOver;
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    // The answerer tells every request still waiting, and any later one, that the window is going.
+    stopTaking();
+    answerer_.reset();
+}
 
 void SingleInstance::setShowWindow(std::function<void()> show) {
     showWindow_ = std::move(show);
     if (showWindow_ && std::exchange(showPending_, false))
         showWindow_();
+}
+
+bool SingleInstance::pass(quint64 id) {
+    std::lock_guard lock(mutex_);
+    if (quitting_.load() || !taking_)
+        return false;
+    QMetaObject::invokeMethod(
+        this, [this, id] { take(id); }, Qt::QueuedConnection);
+    return true;
+}
+
+void SingleInstance::take(quint64 id) {
+    // A quit asked before the request (Ctrl+Q, a menu's Quit, the media controls' Quit) may still
+    // wait behind it: keys and pointer events come from the window system's own source, the
+    // media controls' Quit comes as a posted call that posts the quit in turn. The loop's next
+    // pass sees to them before the answer is decided.
+    QMetaObject::invokeMethod(
+        this, [this, id] { decide(id); }, Qt::QueuedConnection);
+}
+
+void SingleInstance::decide(quint64 id) {
+    if (quitting_.load()) {
+        // A signal has asked to quit, and the loop has not come to it yet.
+        answerer_->reply(id, quittingAnswer());
+        return;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (!taking_)
+            return; // answered as the quit began
+    }
+    // The window is shown first, so a launch that has its answer has been heard.
+    showRequested();
+    answerer_->reply(id, showAnswer());
+}
+
+void SingleInstance::quitBegins() {
+    quitting_ = true;
+    if (stopTaking() && answerer_ != nullptr)
+        answerer_->reply(0, quittingAnswer());
+}
+
+bool SingleInstance::stopTaking() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(taking_, false);
 }
 
 void SingleInstance::showRequested() {

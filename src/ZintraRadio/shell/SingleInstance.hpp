@@ -3,13 +3,18 @@
 // finds the lock taken, asks the first one to show its window and ends. A lock left by a
 // process that died is taken over.
 //
-// The first one answers from a thread of its own, from the moment it holds the lock: a later
-// launch has its answer while the first one still loads its window or is busy, and the window
-// comes forward once it exists. A later launch waits for the answer for as long as the holder
-// lives; only a holder that hangs for minutes is given up on.
+// The first one listens from a thread of its own, from the moment it holds the lock, so a later
+// launch is heard while the first one still loads its window or is busy. It answers "ok" only
+// once its main thread has taken the request: a launch that ends on "ok" leaves a window that
+// comes forward. A later launch waits for the answer for as long as the holder lives; only a
+// holder that hangs for minutes is given up on.
 //
-// Once the first one has begun to quit, its window is going: it no longer hands a later launch
-// the window but tells it so, and the launch takes the lock over once it is free and starts.
+// A quit may begin on any thread and by any way (a signal, Ctrl+Q, a menu's Quit, the media
+// controls, the closed window), and one that waits in the event loop is seen only by the main
+// thread. So the main thread takes a request only after what reached it before the request, and
+// once a quit has begun it answers "quitting": the window is going, and the launch takes the lock
+// over once it is free and starts. A request still waiting when the main thread takes no more
+// (a quit has begun, the instance goes) is answered "quitting" too.
 #pragma once
 
 #include <QLockFile>
@@ -19,6 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace ZintraRadio {
 
@@ -52,6 +58,9 @@ public:
     // Set once the application has begun to quit, from any thread or a signal handler: from
     // then on a later launch is told to wait for the lock instead of being handed the window.
     std::atomic<bool>& quitting() { return quitting_; }
+    // On the main thread, as a quit begins by any way: sets quitting(), and every request not
+    // yet answered is answered "quitting".
+    void quitBegins();
 
     // The socket name for a folder: short enough for any socket path, the same for the same
     // folder, different for different ones.
@@ -63,7 +72,14 @@ private:
 
     HandOver handOver();
     void listen();
-    // On the main thread, for each request the answerer has answered.
+    // From the answer thread: passes request `id` on to the main thread; false when the main
+    // thread takes no more requests, and the request is to be answered "quitting".
+    bool pass(quint64 id);
+    // On the main thread: the request's answer, once what came before it has been handled.
+    void take(quint64 id);
+    void decide(quint64 id);
+    // No request is taken from now on; true for the call that stopped it.
+    bool stopTaking();
     void showRequested();
 
     Role role_ = Role::First;
@@ -74,6 +90,8 @@ private:
     std::function<void()> showWindow_;
     bool showPending_ = false; // a request came while there was no window to show
     std::atomic<bool> quitting_{false};
+    std::mutex mutex_;
+    bool taking_ = true; // guarded by mutex_
 };
 
 } // namespace ZintraRadio

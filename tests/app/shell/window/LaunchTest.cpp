@@ -6,6 +6,7 @@
 // one line.
 #include "AppRunKit.hpp"
 #include "ZazidEvoz/catalogue/LibraryStore.hpp"
+#include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "ZazidEvoz/platform/Process.hpp"
 #include "kit/IconArtist.hpp"
 #include "shell/SingleInstance.hpp"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -28,6 +30,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <sys/prctl.h>
 #include <thread>
 #include <xcb/xcb.h>
@@ -171,6 +175,20 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeou
     return true;
 }
 
+// Waits for `process` to end for as long as it works: the hang guard starts anew while the
+// process uses processor time, so that real work a busy machine stretches past the guard (the
+// icon export under the sanitizers, a shutdown that finishes a recording) is not taken for a hang.
+std::optional<platform::ExitStatus> endOfWork(platform::Process& process) {
+    for (std::chrono::nanoseconds used = process.processorTime();;) {
+        if (auto status = process.waitFor(hangGuard))
+            return status;
+        const std::chrono::nanoseconds now = process.processorTime();
+        if (now <= used)
+            return std::nullopt;
+        used = now;
+    }
+}
+
 // Asks a launch to quit (SIGTERM) once it runs the application, and whether it then ends in
 // order. Before that, the signal would meet a launch that has no handler for it yet.
 testing::AssertionResult quitsInOrder(platform::Process& process) {
@@ -179,7 +197,7 @@ testing::AssertionResult quitsInOrder(platform::Process& process) {
     if (const auto early = process.waitFor(0ms))
         return testing::AssertionFailure() << "it ended before it was asked to: " << early->shellStatus();
     ::kill(process.pid(), SIGTERM);
-    const auto status = process.waitFor(hangGuard);
+    const auto status = endOfWork(process);
     if (!status)
         return testing::AssertionFailure() << "it did not end";
     if (!status->succeeded())
@@ -230,6 +248,26 @@ public:
                 return window;
         return XCB_WINDOW_NONE;
     }
+    // Ctrl+Q pressed and let go on `window`, as the keyboard sends it to the window with the
+    // keyboard; the X server has sent it on when this returns.
+    void pressCtrlQ(xcb_window_t window) {
+        const xcb_keycode_t q = keycodeOf(0x71); // XK_q
+        ASSERT_NE(q, 0);
+        for (const std::uint8_t type : {XCB_KEY_PRESS, XCB_KEY_RELEASE}) {
+            xcb_key_press_event_t key{};
+            key.response_type = type;
+            key.detail = q;
+            key.time = XCB_CURRENT_TIME;
+            key.root = root_;
+            key.event = window;
+            key.child = XCB_WINDOW_NONE;
+            key.state = XCB_MOD_MASK_CONTROL;
+            key.same_screen = 1;
+            // No mask: the event goes to the client that made the window.
+            xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
+        }
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
     // A plain window of the test's own, shown in front of the others.
     xcb_window_t cover() {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
@@ -242,6 +280,22 @@ public:
     }
 
 private:
+    xcb_keycode_t keycodeOf(xcb_keysym_t symbol) {
+        const xcb_setup_t* setup = xcb_get_setup(connection_);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<std::uint8_t>(count)),
+            nullptr);
+        if (mapping == nullptr)
+            return 0;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+        xcb_keycode_t found = 0;
+        for (int code = 0; code < count && found == 0; ++code)
+            if (symbols[code * mapping->keysyms_per_keycode] == symbol)
+                found = static_cast<xcb_keycode_t>(setup->min_keycode + code);
+        std::free(mapping);
+        return found;
+    }
     pid_t ownerOf(xcb_window_t window) {
         xcb_intern_atom_reply_t* atom =
             xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, 11, "_NET_WM_PID"), nullptr);
@@ -280,12 +334,14 @@ TEST(Launch, ASecondLaunchWithTheSameFolderHandsOverAndEnds) {
     const auto ended = second.waitFor(hangGuard);
     ASSERT_TRUE(ended.has_value());
     EXPECT_TRUE(ended->succeeded()) << ended->shellStatus();
-    EXPECT_FALSE(running.waitFor(500ms).has_value()); // the first one runs on
+    // Only to show that the first one runs on.
+    EXPECT_FALSE(running.waitFor(500ms).has_value());
 
     // Another folder is another application.
     Launch other;
     auto independent = other.start();
     ASSERT_TRUE(waitFor([&] { return other.answering(); }));
+    // Only to show that it runs on, handed over to nobody.
     EXPECT_FALSE(independent.waitFor(200ms).has_value());
     EXPECT_TRUE(quitsInOrder(running));
     EXPECT_TRUE(quitsInOrder(independent));
@@ -307,6 +363,7 @@ TEST(Launch, ASecondLaunchWaitsForAFirstOneThatIsStoppedAndBringsItsWindowForwar
 
     // The first one is stopped, as a machine busy on every core may hold it, for longer than
     // a launch once waited for its answer: the second one waits, since the first one lives.
+    // The wait only shows that it does not give up.
     ASSERT_EQ(::kill(running.pid(), SIGSTOP), 0);
     auto second = first.start();
     const auto early = second.waitFor(8s);
@@ -326,7 +383,8 @@ TEST(Launch, ASecondLaunchWaitingForAFirstOneThatDiesTakesOver) {
     auto dying = first.start();
     ASSERT_TRUE(waitFor([&] { return first.answering(); }));
     ASSERT_EQ(::kill(dying.pid(), SIGSTOP), 0);
-    // While the first one lives the second one waits; once it dies, the lock is the second's.
+    // While the first one lives the second one waits (the wait only shows that it does not give
+    // up); once the first one dies, the lock is the second's.
     auto second = first.start();
     const auto early = second.waitFor(3s);
     EXPECT_FALSE(early.has_value()) << "gave up on a first one that lives: " << early->shellStatus();
@@ -339,30 +397,53 @@ TEST(Launch, ASecondLaunchWaitingForAFirstOneThatDiesTakesOver) {
     EXPECT_TRUE(quitsInOrder(second));
 }
 
-TEST(Launch, AFirstOneStillStartingAnswersAtOnceAndShowsItsWindowOnceItHasOne) {
-    // This process holds the folder, and its main thread stays busy (it waits for the second
-    // launch to end) the way the first one's is while it loads its window.
+TEST(Launch, AFirstOneStillStartingAnswersOnceItsMainThreadTakesTheRequestAndShowsItsWindowLater) {
+    // This process holds the folder, and its main thread takes requests only while the test
+    // pumps its events, the way the first one's does once it has loaded its window.
     Launch launch;
     SingleInstance first(QString::fromStdString(launch.support.string()));
     ASSERT_EQ(first.role(), SingleInstance::Role::First);
     ASSERT_TRUE(first.problem().isEmpty()) << first.problem().toStdString();
     auto second = launch.start();
-    const auto ended = second.waitFor(hangGuard);
-    ASSERT_TRUE(ended.has_value());
+    std::optional<platform::ExitStatus> ended;
+    ASSERT_TRUE(pumpUntil([&] { return (ended = second.waitFor(0ms)).has_value(); }));
     EXPECT_TRUE(ended->succeeded()) << ended->shellStatus();
 
-    // The request reached the main thread before there was a window to show: the window is
-    // shown as soon as there is one, once.
-    QCoreApplication::sendPostedEvents(&first, QEvent::MetaCall);
+    // The request was taken before there was a window to show: the window is shown as soon as
+    // there is one, once.
     int shown = 0;
     first.setShowWindow([&shown] { ++shown; });
     EXPECT_EQ(shown, 1);
-    // A later request goes to it directly.
+    // A later request goes to it directly, before its launch has the answer.
     auto third = launch.start();
-    const auto thirdEnded = third.waitFor(hangGuard);
-    ASSERT_TRUE(thirdEnded.has_value());
-    EXPECT_TRUE(thirdEnded->succeeded()) << thirdEnded->shellStatus();
-    EXPECT_TRUE(pumpUntil([&shown] { return shown == 2; })) << shown;
+    ASSERT_TRUE(pumpUntil([&] { return (ended = third.waitFor(0ms)).has_value(); }));
+    EXPECT_TRUE(ended->succeeded()) << ended->shellStatus();
+    EXPECT_EQ(shown, 2);
+}
+
+// A request that the main thread has not come to when the first one takes no more (its quit has
+// begun, its instance goes) is told that the window is going: the launch waits for the lock and
+// then runs. Here the test's main thread holds the folder and never takes the request.
+TEST(Launch, ARequestTheMainThreadNeverTookWaitsForTheLockAndRuns) {
+    for (const bool quitBegins : {true, false}) {
+        SCOPED_TRACE(quitBegins ? "a quit begins" : "the instance goes");
+        Launch launch;
+        auto first = std::make_unique<SingleInstance>(QString::fromStdString(launch.support.string()));
+        ASSERT_EQ(first->role(), SingleInstance::Role::First);
+        std::atomic<bool> asked = false;
+        platform::FaultInjection::onPassing(platform::TestPoint::LaunchRequest, [&asked] { asked = true; });
+        auto second = launch.start();
+        ASSERT_TRUE(waitFor([&] { return asked.load() || second.waitFor(0ms).has_value(); }));
+        if (quitBegins)
+            first->quitBegins();
+        first.reset();
+        platform::FaultInjection::reset();
+
+        ASSERT_TRUE(waitFor([&] { return launch.answering() || second.waitFor(0ms).has_value(); }));
+        const auto early = second.waitFor(0ms);
+        ASSERT_FALSE(early.has_value()) << "the launch ended with nothing running: " << early->shellStatus();
+        EXPECT_TRUE(quitsInOrder(second));
+    }
 }
 
 // A launch made while the first one quits: the first one is held where it quits, the launch asks
@@ -372,12 +453,25 @@ struct QuitCase {
     const char* name;
     const char* stage; // where the first one is held: see held/HeldApplication.cpp
     bool records;
-    enum class Ask { signal, mpris } ask;
+    enum class Ask { signal, mpris, ctrlQ } ask;
 };
 void PrintTo(const QuitCase& test, std::ostream* out) {
     *out << test.name;
 }
 class LaunchWhileQuitting : public testing::TestWithParam<QuitCase> {};
+
+// The media player name that process `pid` holds on the session bus, once it has one.
+QString mediaPlayerOf(QDBusConnection& bus, pid_t pid) {
+    QString player;
+    waitFor([&] {
+        for (const QString& name : bus.interface()->registeredServiceNames().value())
+            if (name.startsWith(QLatin1String("org.mpris.MediaPlayer2.ZintraRadio")) &&
+                bus.interface()->servicePid(name).value() == static_cast<uint>(pid))
+                player = name;
+        return !player.isEmpty();
+    });
+    return player;
+}
 
 TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
     const QuitCase& test = GetParam();
@@ -392,8 +486,11 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
         launch.recordOnStart(radio.url("/live"));
     const Gates gates;
     auto first = launch.startHeld({test.stage, gates.folder.string()});
-    ASSERT_TRUE(
-        waitFor([&] { return display.shownWindowOf(first.pid()) != XCB_WINDOW_NONE && launch.answering(); }));
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] {
+        window = display.shownWindowOf(first.pid());
+        return window != XCB_WINDOW_NONE && launch.answering();
+    }));
     if (test.records) {
         ASSERT_TRUE(waitFor([&] {
             std::error_code error;
@@ -407,23 +504,33 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
         ASSERT_TRUE(waitFor([&] { return gates.held(); }));
     }
 
-    if (test.ask == QuitCase::Ask::signal) {
+    switch (test.ask) {
+    case QuitCase::Ask::signal:
         ASSERT_EQ(::kill(first.pid(), SIGTERM), 0);
         // Its handler has run before the launch asks.
         ASSERT_TRUE(waitFor([&] { return !signalPending(first.pid(), SIGTERM); }));
-    } else {
+        break;
+    case QuitCase::Ask::mpris: {
         QDBusConnection bus = QDBusConnection::sessionBus();
-        QString player;
-        ASSERT_TRUE(waitFor([&] {
-            for (const QString& name : bus.interface()->registeredServiceNames().value())
-                if (name.startsWith(QLatin1String("org.mpris.MediaPlayer2.ZintraRadio")) &&
-                    bus.interface()->servicePid(name).value() == static_cast<uint>(first.pid()))
-                    player = name;
-            return !player.isEmpty();
-        }));
+        const QString player = mediaPlayerOf(bus, first.pid());
+        ASSERT_FALSE(player.isEmpty());
         ASSERT_TRUE(bus.send(QDBusMessage::createMethodCall(player, QStringLiteral("/org/mpris/MediaPlayer2"),
                                                             QStringLiteral("org.mpris.MediaPlayer2"),
                                                             QStringLiteral("Quit"))));
+        // Its bus connection reads messages in order and answers a ping itself, busy main
+        // thread or not: once the ping is answered, the Quit waits for the main thread.
+        const QDBusMessage ping = bus.call(
+            QDBusMessage::createMethodCall(player, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
+                                           QStringLiteral("Ping")),
+            QDBus::Block, hangGuardMilliseconds);
+        ASSERT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
+        break;
+    }
+    case QuitCase::Ask::ctrlQ:
+        // The key waits in the first one's queue long before its held main thread goes on,
+        // which is only once the launch has asked.
+        display.pressCtrlQ(window);
+        break;
     }
     ASSERT_TRUE(waitFor([&] { return gates.held(); }));
 
@@ -450,8 +557,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(QuitCase{"IdleQuitBySigtermHeldInItsShutdown", "quit", false, QuitCase::Ask::signal},
                     QuitCase{"RecordingAStationQuitOverMprisHeldInItsShutdown", "quit", true,
                              QuitCase::Ask::mpris},
-                    // Its event loop has not read the signal yet when the launch asks.
-                    QuitCase{"BusyWhenSigtermCame", "busy", false, QuitCase::Ask::signal}),
+                    // Its event loop has not come to the quit yet when the launch asks.
+                    QuitCase{"BusyWhenSigtermCame", "busy", false, QuitCase::Ask::signal},
+                    QuitCase{"BusyWhenMprisQuitCame", "busy", false, QuitCase::Ask::mpris},
+                    QuitCase{"BusyWhenCtrlQCame", "busy", false, QuitCase::Ask::ctrlQ}),
     [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 TEST(Launch, AFirstOneWhoseAnswerThreadCannotStartSaysSoAndRuns) {
@@ -505,32 +614,22 @@ TEST(Launch, TheIconExportNeedsNoDisplayAndWritesTheSameBytesTwice) {
     Launch launch;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         launch.environment.erase(name);
-    const fs::path folder = ZazidEvoz::testkit::makeTemporaryFolder("export") / "icons";
-    launch.environment["ZINTRARADIO_EXPORT_APPICON"] = folder.string();
-    std::vector<QByteArray> first;
-    for (int run = 0; run < 2; ++run) {
-        auto app = launch.start();
-        const auto status = app.waitFor(hangGuard);
+    // Once into the folder named, once into the working folder, which an empty value names.
+    const fs::path named = ZazidEvoz::testkit::makeTemporaryFolder("export") / "icons";
+    const fs::path here = ZazidEvoz::testkit::makeTemporaryFolder("here");
+    for (const auto& [value, workingDirectory] :
+         {std::pair{named.string(), std::string()}, std::pair{std::string(), here.string()}}) {
+        launch.environment["ZINTRARADIO_EXPORT_APPICON"] = value;
+        auto app = launch.start(workingDirectory);
+        const auto status = endOfWork(app);
         ASSERT_TRUE(status.has_value());
         EXPECT_TRUE(status->succeeded()) << status->shellStatus();
-        std::size_t index = 0;
-        for (const auto& file : IconArtist::iconSet()) {
-            const QByteArray hash = fileHash(folder / file.name);
-            EXPECT_FALSE(hash.isEmpty()) << file.name;
-            if (run == 0)
-                first.push_back(hash);
-            else
-                EXPECT_EQ(hash, first[index++]) << file.name;
-        }
     }
-    // An empty value names the working folder.
-    const fs::path here = ZazidEvoz::testkit::makeTemporaryFolder("here");
-    launch.environment["ZINTRARADIO_EXPORT_APPICON"] = "";
-    auto app = launch.start(here.string());
-    const auto status = app.waitFor(hangGuard);
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(status->succeeded());
-    EXPECT_TRUE(fs::exists(here / "icon_512x512@2x.png"));
+    for (const auto& file : IconArtist::iconSet()) {
+        const QByteArray hash = fileHash(named / file.name);
+        EXPECT_FALSE(hash.isEmpty()) << file.name;
+        EXPECT_EQ(fileHash(here / file.name), hash) << file.name;
+    }
     // No window, no model: nothing else was written.
     EXPECT_FALSE(fs::exists(launch.support / "library.json"));
 }
