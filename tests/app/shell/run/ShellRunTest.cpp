@@ -117,7 +117,9 @@ TEST(ShellRun, HooksSetUpTheRealApplicationAndHostileValuesAreIgnored) {
         waitFor([] { return playerProperty("PlaybackStatus").toString() == QLatin1String("Playing"); }));
     // The stored volume stays what the user set; only the engine plays quieter.
     EXPECT_NEAR(playerProperty("Volume").toDouble(), 0.5, 1e-6);
-    QTest::qWait(2500); // the toast, the windows and some sound in the spectrum
+    // Only to give the run time in which no QML warning may come (they are looked for at its
+    // end); the picture shows what it came to, the toast, the windows and the spectrum.
+    QTest::qWait(2500);
     const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     screen.save(QString::fromStdString((artefactFolder() / "shellrun-screen.png").string()));
     EXPECT_FALSE(screen.isNull());

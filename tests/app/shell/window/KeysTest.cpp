@@ -41,20 +41,19 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("playing"); }))
             << model.failureText().toStdString();
     }
+    // Keys and clicks reach the window at once, and what they change in the models is changed
+    // when they return; only the engine's playback states come later, through the event queue.
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(shell.window, key, modifiers);
-        pumpFor(50ms);
     }
     void type(const std::string& text) {
         for (const char c : text)
             QTest::keyClick(shell.window, c);
-        pumpFor(50ms);
     }
     void click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
         const QPoint centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mouseClick(shell.window, Qt::LeftButton, {}, centre);
-        pumpFor(50ms);
     }
     bool waitForState(const char* state) {
         return pumpUntil([&] { return model.stateName() == QLatin1String(state); });
@@ -70,9 +69,9 @@ protected:
 TEST_F(Keys, SpaceTogglesPlaybackAndVLAndEscapeDriveTheStage) {
     play();
     press(Qt::Key_Space);
-    EXPECT_EQ(model.stateName(), QLatin1String("paused"));
+    EXPECT_TRUE(waitForState("paused"));
     press(Qt::Key_Space);
-    EXPECT_NE(model.stateName(), QLatin1String("paused"));
+    EXPECT_TRUE(pumpUntil([&] { return model.stateName() != QLatin1String("paused"); }));
 
     model.setVisualizerMode("warp");
     press(Qt::Key_V);
@@ -145,9 +144,8 @@ TEST_F(Keys, ATextFieldKeepsWhatIsTypedAndAnOpenMenuKeepsItsKeys) {
     const auto current = model.current();
     // The station filter, focused by its shortcut.
     ui.show(QStringLiteral("stations"));
-    pumpFor(900ms);
-    QQuickItem* filter = shell.find("stationsFilter");
-    ASSERT_NE(filter, nullptr);
+    QQuickItem* filter = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (filter = shell.find("stationsFilter")) != nullptr; }));
     auto* input = filter->property("input").value<QQuickItem*>();
     ASSERT_NE(input, nullptr);
     press(Qt::Key_F, Qt::ControlModifier);
@@ -157,6 +155,8 @@ TEST_F(Keys, ATextFieldKeepsWhatIsTypedAndAnOpenMenuKeepsItsKeys) {
     press(Qt::Key_L);
     press(Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(filter->property("text").toString(), QStringLiteral(" vl"));
+    // Only to show that nothing paused: a pause would come back from the engine in this time.
+    pumpFor(300ms);
     EXPECT_EQ(model.stateName(), QLatin1String("playing"));
     EXPECT_EQ(model.visualizerMode(), "scope");
     EXPECT_EQ(model.current(), current); // Ctrl+Right moved the caret, not the station
@@ -168,16 +168,17 @@ TEST_F(Keys, ATextFieldKeepsWhatIsTypedAndAnOpenMenuKeepsItsKeys) {
     QObject* menu = shell.window->findChild<QObject*>(QStringLiteral("playbackMenu"));
     ASSERT_NE(menu, nullptr);
     QMetaObject::invokeMethod(menu, "open");
-    ASSERT_TRUE(pumpUntil([&] { return menu->property("visible").toBool(); }));
+    ASSERT_TRUE(pumpUntil([&] { return menu->property("opened").toBool(); }));
     press(Qt::Key_Space);
-    EXPECT_EQ(model.stateName(), QLatin1String("playing"));
+    // Only to show that the menu kept the key: a pause would come back from the engine in this time.
     pumpFor(300ms);
+    EXPECT_EQ(model.stateName(), QLatin1String("playing"));
     shell.grab("menu-playback.png");
     QMetaObject::invokeMethod(menu, "close");
     ASSERT_TRUE(pumpUntil([&] { return !menu->property("visible").toBool(); }));
     ASSERT_FALSE(hasTextFocus(*shell.window));
     press(Qt::Key_Space);
-    EXPECT_EQ(model.stateName(), QLatin1String("paused"));
+    EXPECT_TRUE(waitForState("paused"));
 }
 
 // Once a field's action is done (a row of its results chosen, Return pressed) the keyboard is
@@ -185,9 +186,8 @@ TEST_F(Keys, ATextFieldKeepsWhatIsTypedAndAnOpenMenuKeepsItsKeys) {
 TEST_F(Keys, AFieldGivesTheKeyboardBackOnceItsActionIsDone) {
     model.stop();
     ui.show(QStringLiteral("stations"));
-    pumpFor(900ms);
-    QQuickItem* filter = shell.find("stationsFilter");
-    ASSERT_NE(filter, nullptr);
+    QQuickItem* filter = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (filter = shell.find("stationsFilter")) != nullptr; }));
     press(Qt::Key_F, Qt::ControlModifier);
     ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }));
     type("local");
@@ -198,7 +198,7 @@ TEST_F(Keys, AFieldGivesTheKeyboardBackOnceItsActionIsDone) {
     ASSERT_TRUE(waitForState("playing")) << model.failureText().toStdString();
     EXPECT_FALSE(hasTextFocus(*shell.window));
     press(Qt::Key_Space);
-    EXPECT_EQ(model.stateName(), QLatin1String("paused"));
+    EXPECT_TRUE(waitForState("paused"));
     EXPECT_EQ(filter->property("text").toString(), QStringLiteral("local"));
     filter->setProperty("text", QString());
 
@@ -216,7 +216,7 @@ TEST_F(Keys, AFieldGivesTheKeyboardBackOnceItsActionIsDone) {
     ASSERT_TRUE(waitForState("playing")) << model.failureText().toStdString();
     EXPECT_FALSE(hasTextFocus(*shell.window));
     press(Qt::Key_Space);
-    EXPECT_EQ(model.stateName(), QLatin1String("paused"));
+    EXPECT_TRUE(waitForState("paused"));
     EXPECT_EQ(link->property("text").toString(), QString());
 
     // A press inside the field (its symbol, its clear button) keeps the keyboard there.
@@ -242,7 +242,7 @@ TEST_F(Keys, ASearchRequestFocusesOnlyThePanelShownAtTheTime) {
     ASSERT_TRUE(pumpUntil([&] { return shell.find("stationsFilter") != nullptr; }));
     EXPECT_FALSE(hasTextFocus(*shell.window));
     press(Qt::Key_Space);
-    EXPECT_EQ(model.stateName(), QLatin1String("paused"));
+    EXPECT_TRUE(waitForState("paused"));
     EXPECT_EQ(shell.find("stationsFilter")->property("text").toString(), QString());
 }
 
@@ -251,6 +251,8 @@ TEST_F(Keys, AnyKeyOnlyEndsTheSplash) {
     ui.setBooting(true);
     press(Qt::Key_Space);
     EXPECT_FALSE(ui.booting());
+    // Only to show that nothing paused: a pause would come back from the engine in this time.
+    pumpFor(300ms);
     EXPECT_EQ(model.stateName(), QLatin1String("playing"));
 }
 
@@ -262,7 +264,8 @@ TEST_F(Keys, CtrlQQuitsThroughTheShutdownSequence) {
     connectShutdown(*QCoreApplication::instance());
     QTimer::singleShot(0, shell.window,
                        [this] { QTest::keyClick(shell.window, Qt::Key_Q, Qt::ControlModifier); });
-    QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(3); }); // a key that did nothing
+    // A key that did nothing; the shutdown itself may take long on a busy machine.
+    QTimer::singleShot(hangGuardMilliseconds, qApp, [] { QCoreApplication::exit(3); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(model.isRecording());
     // The engine reports the stop through the event queue.

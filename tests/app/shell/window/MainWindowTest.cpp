@@ -12,6 +12,7 @@
 #include <QQmlComponent>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sstream>
 
 using namespace ZintraRadio;
 using namespace ZintraRadio::testkit;
@@ -26,12 +27,35 @@ protected:
         shell.warnings.clear();
         AppRuntime::ui().show(QStringLiteral("stations"));
         AppRuntime::ui().setRailCollapsed(false);
-        settle();
+        ASSERT_TRUE(settle()) << layout();
     }
     void TearDown() override { EXPECT_TRUE(shell.warnings.isEmpty()) << shell.diagnostics(); }
 
-    // Lets running layout animations finish.
-    static void settle() { pumpFor(900ms); }
+    // Waits for the layout to come to rest as the state says: the rail, the deck and the side
+    // panel all in or all out, the rail at its width and the module panel's entrance over. The
+    // layout's animations overshoot their end and land on it exactly, so only an ended one is
+    // at its end.
+    bool settle() const {
+        return pumpUntil([this] {
+            QQuickItem* view = shell.find("stageColumn")->parentItem()->parentItem();
+            const double shown = ui.cinema() ? 0 : 1;
+            const double panelShown = ui.cinema() || ui.panelHidden() ? 0 : 1;
+            return view->property("railReveal").toDouble() == shown &&
+                   view->property("deckReveal").toDouble() == shown &&
+                   view->property("panelReveal").toDouble() == panelShown &&
+                   shell.find("moduleRail")->width() == (ui.railCollapsed() ? 68 : 176) &&
+                   shell.find("modulePanel")->opacity() == 1;
+        });
+    }
+    std::string layout() const {
+        QQuickItem* view = shell.find("stageColumn")->parentItem()->parentItem();
+        std::ostringstream text;
+        text << "reveals " << view->property("railReveal").toDouble() << " "
+             << view->property("deckReveal").toDouble() << " " << view->property("panelReveal").toDouble()
+             << ", rail " << shell.find("moduleRail")->width() << ", module panel opacity "
+             << shell.find("modulePanel")->opacity();
+        return text.str();
+    }
     static QPoint centreOf(QQuickItem* item) {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
@@ -98,7 +122,8 @@ TEST_F(MainWindow, PlaysTheLocalStreamAndMarksItsRowAndShowsTheSong) {
     EXPECT_EQ(name->property("textFormat").toInt(), 0); // Text.PlainText
     EXPECT_FALSE(hostile->property("current").toBool());
 
-    pumpFor(1500ms); // a little music in the spectrum
+    // The picture with some music in the spectrum.
+    EXPECT_TRUE(pumpUntil([&] { return model.pulse().cached().levelLeft > 0; }));
     const QImage picture = shell.grab("main-window.png");
     EXPECT_EQ(picture.size(), QSize(1400, 860 + static_cast<int>(shell.find("menuBar")->height())));
 }
@@ -127,7 +152,9 @@ TEST_F(MainWindow, AToastComesAndLeavesByItself) {
     EXPECT_EQ(shell.find("toastText")->property("text").toString(), QStringLiteral("Saved the stream"));
     EXPECT_TRUE(shell.find("toastReveal")->isVisible());
     EXPECT_EQ(shell.find("toastText")->property("textFormat").toInt(), 0); // Text.PlainText
-    pumpFor(500ms);
+    // The picture once the toast has arrived.
+    QQuickItem* toast = shell.find("toastText")->parentItem()->parentItem();
+    EXPECT_TRUE(pumpUntil([&] { return toast->opacity() == 1 && toast->y() == 0; }));
     shell.grab("main-window-toast.png");
     // An engine message is shown in its localised form.
     model.show(Toast::Style::warning, "Nothing is playing.");
@@ -249,28 +276,29 @@ TEST_F(MainWindow, TheRailSwitchesModulesAndCollapses) {
     ASSERT_NE(history, nullptr);
     QTest::mouseClick(shell.window, Qt::LeftButton, {}, centreOf(history));
     EXPECT_EQ(ui.moduleName(), QStringLiteral("history"));
-    settle();
+    ASSERT_TRUE(settle()) << layout();
     QQuickItem* panel = shell.find("modulePanel");
     EXPECT_EQ(QmlKit::child(panel, "panelTitle")->property("text").toString(), QStringLiteral("History"));
     EXPECT_TRUE(history->property("selected").toBool());
 
     // With the panel hidden nothing is selected; a click shows the panel with that module.
     ui.togglePanel();
-    settle();
+    ASSERT_TRUE(settle()) << layout();
     EXPECT_FALSE(shell.find("sidePanel")->isVisible());
     EXPECT_FALSE(history->property("selected").toBool());
     EXPECT_EQ(shell.find("stageColumn")->width(), 1400 - 176);
     QTest::mouseClick(shell.window, Qt::LeftButton, {}, centreOf(shell.find("rail_stations")));
-    settle();
+    ASSERT_TRUE(settle()) << layout();
     EXPECT_TRUE(shell.find("sidePanel")->isVisible());
     EXPECT_EQ(ui.moduleName(), QStringLiteral("stations"));
 
     QTest::mouseClick(shell.window, Qt::LeftButton, {}, centreOf(shell.find("railCollapse")));
     EXPECT_TRUE(ui.railCollapsed());
-    settle();
+    ASSERT_TRUE(settle()) << layout();
     EXPECT_EQ(shell.find("moduleRail")->width(), 68);
+    EXPECT_EQ(shell.find("stageColumn")->width(), 1400 - 68 - 430);
     QTest::mouseClick(shell.window, Qt::LeftButton, {}, centreOf(shell.find("railCollapse")));
-    settle();
+    ASSERT_TRUE(settle()) << layout();
     EXPECT_EQ(shell.find("moduleRail")->width(), 176);
 }
 
@@ -293,6 +321,7 @@ TEST_F(MainWindow, EveryMenuOfTheBarOpensOnItsClickAfterOneWasLeftWithEscape) {
             EXPECT_EQ(menu->property("count").toInt(), 0) << "entries made before the menu first opened";
         }
         QTest::mouseMove(shell.window, centreOf(title));
+        // Only to show that the pointer alone opens nothing.
         pumpFor(100ms);
         EXPECT_FALSE(menu->property("visible").toBool()) << "open before the click";
         QTest::mouseClick(shell.window, Qt::LeftButton, {}, centreOf(title));
@@ -322,7 +351,7 @@ TEST_F(MainWindow, TheRailShowsTheRecordingDot) {
 
 TEST_F(MainWindow, CinemaLeavesTheStageAlone) {
     ui.setCinema(true);
-    settle();
+    ASSERT_TRUE(settle()) << layout();
     EXPECT_FALSE(shell.find("moduleRail")->isVisible());
     EXPECT_FALSE(shell.find("deckSlot")->isVisible());
     EXPECT_FALSE(shell.find("sidePanel")->isVisible());
@@ -331,7 +360,7 @@ TEST_F(MainWindow, CinemaLeavesTheStageAlone) {
     shell.grab("main-window-cinema.png");
     // Showing a module leaves cinema mode.
     ui.show(QStringLiteral("favorites"));
-    settle();
+    ASSERT_TRUE(settle()) << layout();
     EXPECT_FALSE(ui.cinema());
     EXPECT_TRUE(shell.find("moduleRail")->isVisible());
     EXPECT_TRUE(shell.find("sidePanel")->isVisible());
@@ -354,13 +383,22 @@ TEST_F(MainWindow, EveryQmlFileOfTheModuleLoadsWithoutWarnings) {
             item->setSize(QSizeF(600, 400));
             item->setVisible(false);
         }
+        // Only to show that no warning comes from what the file starts once made.
         pumpFor(100ms);
         ++loaded;
     }
     EXPECT_GT(loaded, 30);
-    // What the last views left to the scene graph (textures, picture cache) goes with a frame.
-    shell.window->update();
-    pumpFor(200ms);
+    // What the last views left to the scene graph (textures, picture cache) goes with a frame,
+    // and what the renderer kept for it with the next.
+    const auto drawFrame = [this] {
+        bool drawn = false;
+        const auto frame = QObject::connect(shell.window, &QQuickWindow::frameSwapped, shell.window,
+                                            [&drawn] { drawn = true; });
+        shell.window->update();
+        EXPECT_TRUE(pumpUntil([&] { return drawn; }));
+        QObject::disconnect(frame);
+    };
+    drawFrame();
     shell.window->releaseResources();
-    pumpFor(100ms);
+    drawFrame();
 }

@@ -70,7 +70,10 @@ TEST(ScriptedRun, LaunchHooksSetVolumeModePanelPlayAndToast) {
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->isVisible());
     EXPECT_TRUE(banner->property("text").toString().contains(QLatin1String("ffmpeg + yt-dlp")));
-    pumpFor(600ms);
+    // The picture once the toast has arrived.
+    ASSERT_NE(shell.find("toastText"), nullptr);
+    QQuickItem* toast = shell.find("toastText")->parentItem()->parentItem();
+    EXPECT_TRUE(pumpUntil([&] { return toast->opacity() == 1 && toast->y() == 0; }));
     shell.grab("scripted-launch.png");
 }
 
@@ -102,7 +105,12 @@ TEST(ScriptedRun, WindowHooksOpenAboutAndTheMiniPlayerWithoutATray) {
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("ZintraRadio"));
     EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("Stopped"));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.mini(), hangGuardMilliseconds));
-    pumpFor(500ms);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(windows.about(), hangGuardMilliseconds));
+    // The pictures once cinema mode has left the stage alone.
+    EXPECT_TRUE(pumpUntil([&] {
+        return !shell.find("moduleRail")->isVisible() && !shell.find("sidePanel")->isVisible() &&
+               shell.find("stageColumn")->width() == shell.window->width();
+    }));
     keep(*windows.mini(), "scripted-mini-stopped.png");
     keep(*windows.about(), "scripted-about.png");
     shell.grab("scripted-cinema.png");
@@ -112,7 +120,8 @@ TEST(ScriptedRun, WindowHooksOpenAboutAndTheMiniPlayerWithoutATray) {
     ASSERT_TRUE(pumpUntil([&] { return model.nowPlaying().value_or("") == "Artist One - Song One"; }));
     EXPECT_EQ(title->property("text").toString(), QStringLiteral("Local Test FM"));
     EXPECT_EQ(subtitle->property("text").toString(), QStringLiteral("Artist One - Song One"));
-    pumpFor(1s);
+    // The picture with live bars.
+    EXPECT_TRUE(pumpUntil([&] { return model.pulse().cached().levelLeft > 0; }));
     keep(*windows.mini(), "scripted-mini-playing.png");
 
     // Its controls act on the model: mute turns the speaker slashed and red, and back.
@@ -152,6 +161,7 @@ TEST(ScriptedRun, HostileValuesChangeNothing) {
     const auto counting =
         QObject::connect(&AppRuntime::ui(), &UIState::modeChangedChanged, &model, [&] { ++switches; });
     runWindowHooks(model, AppRuntime::ui(), {});
+    // Only to show that no cycle runs: one would have switched many times in this time.
     pumpFor(1s);
     // A cycle with no period would switch as often as the timer runs and overwrite the mode.
     EXPECT_EQ(switches, 0);
@@ -169,7 +179,8 @@ TEST(ScriptedRun, WithoutATrayClosingTheMainWindowQuitsThroughTheShutdown) {
     const auto closing = quitWhenClosed(*shell.window);
     connectShutdown(*QCoreApplication::instance());
     QTimer::singleShot(0, shell.window, [&] { shell.window->close(); });
-    QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(3); }); // closing did nothing
+    // Closing did nothing; the shutdown itself may take long on a busy machine.
+    QTimer::singleShot(hangGuardMilliseconds, qApp, [] { QCoreApplication::exit(3); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     QObject::disconnect(closing);
     EXPECT_FLOAT_EQ(ZazidEvoz::LibraryStore(shell.support).load().volume, 0.45f);
