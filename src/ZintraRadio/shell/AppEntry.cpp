@@ -13,6 +13,7 @@
 #include "state/AppRuntime.hpp"
 #include "state/Tasks.hpp"
 #include "state/TestHooks.hpp"
+#include "system/Mpris.hpp"
 
 #include <QApplication>
 #include <QCursor>
@@ -200,6 +201,10 @@ int runApplication(int argc, char** argv, const EntryOptions& options) {
         AppModel& model = AppRuntime::model();
         QObject::connect(&model, &AppModel::raiseRequested, window, [window] { bringForward(window); });
         QObject::connect(&model, &AppModel::quitRequested, &application, [] { quitApplication(); });
+        // The media controls' Quit begins as the call arrives; the model passes it on only a turn
+        // of the loop later, when a later launch's request may have been taken before it.
+        QObject::connect(&model.nowPlayingCenter(), &Mpris::quitRequested, &application,
+                         [] { quitApplication(); });
         // After the first frame: the drawn icon (it takes a moment to draw) and the caller's
         // notice. Frames may be queued already when the first one arrives, hence the flag.
         auto shown = std::make_shared<bool>(false);
