@@ -211,10 +211,10 @@ bool SingleInstance::pass(quint64 id) {
 }
 
 void SingleInstance::take(quint64 id) {
-    // A quit asked before the request (Ctrl+Q, a menu's Quit, the media controls' Quit) may still
-    // wait behind it: keys and pointer events come from the window system's own source, the
-    // media controls' Quit comes as a posted call that posts the quit in turn. The loop's next
-    // pass sees to them before the answer is decided.
+    // A quit asked before the request may still wait behind it: keys and clicks (Ctrl+Q, a
+    // menu's Quit, the window's close button) come from the window system's own source, which a
+    // pass of the loop sees to after the posted calls such as this one. The answer is decided on
+    // the next pass, once they have been handled.
     QMetaObject::invokeMethod(
         this, [this, id] { decide(id); }, Qt::QueuedConnection);
 }
