@@ -578,11 +578,12 @@ TEST(AudioEngine, UnreachableStreamFailsAfterSixAttempts) {
     EXPECT_EQ(std::count(states.begin(), states.end(), Kind::playing), 0);
 }
 
-// A station that takes every connection and then sends no audio: it reads the request and
-// says nothing, or answers it and sends nothing after the headers.
+// A station that takes every connection and then sends no audio: it reads the request, sends
+// `answer` (nothing, its headers, the start of a page) and then nothing more, holding the
+// connection open.
 class SilentStation {
 public:
-    explicit SilentStation(bool answers) : answers_(answers) {
+    explicit SilentStation(std::string answer) : answer_(std::move(answer)) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -619,13 +620,12 @@ private:
                     break;
                 request.append(buffer, static_cast<std::size_t>(count));
             }
-            static constexpr std::string_view headers = "HTTP/1.0 200 OK\r\nicy-name: Silent\r\n\r\n";
-            if (answers_)
-                ::send(connection, headers.data(), headers.size(), MSG_NOSIGNAL);
+            if (!answer_.empty())
+                ::send(connection, answer_.data(), answer_.size(), MSG_NOSIGNAL);
         }
     }
 
-    bool answers_;
+    const std::string answer_;
     int listener_ = -1;
     int port_ = 0;
     std::vector<int> connections_; // serve() only, then the destructor
@@ -635,7 +635,7 @@ private:
 TEST(AudioEngine, AStationThatNeverSendsAudioIsGivenUpInSecondsAndSaidToBeUnreachable) {
     for (bool answers : {false, true}) {
         SCOPED_TRACE(answers ? "answers, then nothing" : "never answers");
-        SilentStation station(answers);
+        SilentStation station(answers ? "HTTP/1.0 200 OK\r\nicy-name: Silent\r\n\r\n" : "");
         auto sleeper = std::make_shared<platform::RecordingSleeper>();
         EngineHarness harness(sleeper);
         harness.engine().answerTime = 1s;
@@ -686,7 +686,9 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
         requests = 0;
         auto sleeper = std::make_shared<platform::RecordingSleeper>();
         EngineHarness harness(sleeper);
-        harness.engine().answerTime = 2s;
+        // Every attempt ends by itself, the page's and the decoder's: the time to answer only
+        // guards against a hang.
+        harness.engine().answerTime = hangGuard;
         harness.engine().play({server.url(path), std::nullopt, true});
         ASSERT_TRUE(harness.waitForState(Kind::failed));
         EXPECT_EQ(harness.engine().state().message, "The station sent a web page instead of audio.");
@@ -697,6 +699,27 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
         const auto states = harness.states();
         EXPECT_EQ(std::count(states.begin(), states.end(), Kind::playing), path == "/played" ? 1 : 0);
     }
+}
+
+// A portal that sends the start of its page and holds the connection: the decoder gives up on
+// what it read of it and ends while the station's relay still waits for the rest. The play
+// fails as a page, not as a station that could not be reached. The decoder starts late, once
+// the whole start of the page waits in its pipe, so the relay is sure to wait by then.
+TEST(AudioEngine, APageThatNeverEndsIsSaidAsAPageThoughTheDecoderEndsFirst) {
+    const std::string page = "<html><body>" + std::string(40000, 'x');
+    SilentStation station("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page);
+    const auto folder = makeTemporaryFolder("late-decoder");
+    auto fake = writeScript(folder / "ffmpeg", "head -c " + std::to_string(page.size()) + " > '" +
+                                                   (folder / "page").string() + "'\nexec " + ffmpegPath() +
+                                                   " \"$@\" < '" + (folder / "page").string() + "'\n");
+    ScopedEnvironment tool("ZINTRARADIO_FFMPEG", fake.c_str());
+    auto sleeper = std::make_shared<platform::RecordingSleeper>();
+    EngineHarness harness(sleeper);
+    harness.engine().answerTime = hangGuard; // only against a hang: each decoder ends by itself
+    harness.engine().play({station.url(), std::nullopt, true});
+    ASSERT_TRUE(harness.waitForState(Kind::failed));
+    EXPECT_EQ(harness.engine().state().message, "The station sent a web page instead of audio.");
+    EXPECT_EQ(harness.reconnects().size(), 6u);
 }
 
 // A play's events reach the application only while it is the play: a name, a format or a

@@ -4,6 +4,7 @@
 #include "support/Sandbox.hpp"
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 #include <gtest/gtest.h>
 
@@ -184,6 +185,53 @@ TEST(StationStart, EveryKindOfSourceStillPlays) {
         harness.engine().play(c.source);
         EXPECT_TRUE(harness.waitForState(Kind::playing)) << c.name;
         EXPECT_TRUE(harness.waitFor([&] { return harness.engine().elapsed() > 0.2; })) << c.name;
+    }
+}
+
+// A station may send AAC under "audio/mpeg", or bytes that are no sound at all. The decoder,
+// told MP3, would search such a stream for frames for ever: the named format is given up once
+// the decoder has read enough of the stream to tell, with titles or without, and not only once
+// the station's time to answer is up (here far beyond the test's patience).
+TEST(StationStart, ANamedFormatThatGivesNoSoundIsGivenUpOnceTheDecoderHasReadEnough) {
+    const auto noise = makeTemporaryFolder("noise") / "noise.txt";
+    {
+        std::ofstream out(noise);
+        for (int i = 0; i < 4000; ++i)
+            out << "this is no sound ";
+    }
+    StreamServer server;
+    StreamSpec aac;
+    aac.media = toneAdts(); // sent as "audio/mpeg"
+    aac.burstSeconds = 2;
+    server.addStream("/aac", aac);
+    StreamSpec titled = aac;
+    titled.metaint = 16000;
+    titled.titleInEveryBlock = true;
+    server.addStream("/aac-titled", titled);
+    server.setTitle("/aac-titled", "Artist - Song");
+    StreamSpec text = aac;
+    text.media = noise;
+    server.addStream("/noise", text);
+    server.start();
+
+    const struct {
+        std::string name, path;
+        bool sound;
+    } cases[] = {
+        {"AAC without metadata", "/aac", true},
+        {"AAC with one title throughout", "/aac-titled", true},
+        {"bytes that are no sound", "/noise", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sleeper = std::make_shared<platform::RecordingSleeper>();
+        EngineHarness harness(sleeper);
+        harness.engine().answerTime = 10min;
+        harness.engine().play({server.url(c.path), std::nullopt, true});
+        if (c.sound)
+            EXPECT_TRUE(harness.waitForState(Kind::playing)) << harness.reconnects().size() << " attempts";
+        else // the next attempt reads the stream without a named format
+            EXPECT_TRUE(harness.waitFor([&] { return !harness.reconnects().empty(); }));
     }
 }
 

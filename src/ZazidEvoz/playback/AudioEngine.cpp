@@ -999,9 +999,12 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     }
     bool gaveUp = false;
     bool hadAudio = pump(generation, outputPipe.get(), log, {deadline, keepTrying}, gaveUp, pumpedFrames, stop);
-    // The relay ends before the pipe whose filling it reads to place its titles closes.
+    // The relay ends before the pipe whose filling it reads to place its titles closes. Its
+    // verdict is read once it has ended: it gives it only as it ends, and the pump may have
+    // stopped first (the decoder ended, or the station's time to answer ran out).
     std::string relayFailure;
     if (relay) {
+        relay->end();
         relayFailure = relay->failure();
         relay.reset();
     }

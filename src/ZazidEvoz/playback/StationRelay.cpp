@@ -101,6 +101,10 @@ StationRelay::StationRelay(std::string url, platform::UniqueFd audio, Handlers h
 }
 
 StationRelay::~StationRelay() {
+    end();
+}
+
+void StationRelay::end() {
     thread_.request_stop();
     if (thread_.joinable())
         thread_.join();
@@ -111,11 +115,21 @@ std::string StationRelay::failure() const {
     return failure_;
 }
 
+std::uint64_t StationRelay::bytesTaken() const {
+    std::lock_guard guard(lock_);
+    if (!audio_)
+        return takenAtEnd_;
+    // Read before the pipe: bytes written in between count as not taken yet, never twice.
+    const std::uint64_t written = written_;
+    return written - std::min<std::uint64_t>(unreadBytes(), written);
+}
+
 void StationRelay::run(std::stop_token stop) {
     bool first = true, sentAudio = false;
     std::size_t pause = 0;
+    Transfer result;
     for (;;) {
-        Transfer result = transfer(first, stop);
+        result = transfer(first, stop);
         first = false;
         if (stop.stop_requested())
             break;
@@ -124,17 +138,21 @@ void StationRelay::run(std::stop_token stop) {
             pause = 0;
         // A body of a told length that came whole is an end, not a drop: the stream is over.
         if (result.decoderGone || !sentAudio || pause == reconnectPauses.size() ||
-            (result.whole && result.failure.empty())) {
-            std::lock_guard guard(lock_);
-            // A page where the stream should be is said as such, whatever ended its connection
-            // (the decoder too gives up on a page long enough to tell).
-            failure_ = result.page && !result.audio ? webPageMessage : result.failure;
+            (result.whole && result.failure.empty()))
             break;
-        }
         if (reconnectPauses[pause] > 0ms && !sleeper_->sleepFor(reconnectPauses[pause], stop))
             break;
         ++pause;
     }
+    std::lock_guard guard(lock_);
+    // A page where the stream should be is said as such, whatever ended its connection: the
+    // decoder too gives up on a page long enough to tell, and the engine stops waiting for one
+    // that never ends. What a stop cut short is no failure of the station's.
+    if (result.page && !result.audio)
+        failure_ = webPageMessage;
+    else if (!stop.stop_requested())
+        failure_ = result.failure;
+    takenAtEnd_ = written_ - std::min<std::uint64_t>(unreadBytes(), written_);
     audio_.reset(); // the decoder reads the end of the stream
 }
 
@@ -147,7 +165,7 @@ StationRelay::Transfer StationRelay::transfer(bool first, std::stop_token stop) 
     request.totalTimeout = std::chrono::hours(24 * 365);
     request.maxBodyBytes = std::numeric_limits<std::int64_t>::max();
     IcyDemuxer demuxer;
-    progress_ = Progress{written_, std::nullopt};
+    progress_ = Progress{written_.load(), std::nullopt};
     connectionMadeSound_ = false;
     const auto onHeaders = [&](const platform::HttpResponse& head) {
         if (!head.isSuccess()) {
@@ -250,10 +268,8 @@ bool StationRelay::writeAudio(std::string_view bytes, std::stop_token stop) {
     return true;
 }
 
-std::size_t StationRelay::unreadBytes() {
-    const std::size_t unread = bytesUnread(audio_.get());
-    taken_ = written_ - std::min<std::uint64_t>(unread, written_);
-    return unread;
+std::size_t StationRelay::unreadBytes() const {
+    return bytesUnread(audio_.get());
 }
 
 bool StationRelay::waitUntilTaken(std::uint64_t offset, std::stop_token stop) {

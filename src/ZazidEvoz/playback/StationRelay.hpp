@@ -10,8 +10,8 @@
 // asked again no faster than the pauses allow. A station that sent no audio yet is not tried
 // again: that is the engine's attempt.
 //
-// Threads: the relay runs on a thread of its own ("ZR relay") from construction until it is
-// destroyed, which stops and joins it. Its handlers run on that thread.
+// Threads: the relay runs on a thread of its own ("ZR relay") from construction until end()
+// or its destruction stops and joins it. Its handlers run on that thread.
 #pragma once
 
 #include "ZazidEvoz/platform/HttpClient.hpp"
@@ -74,17 +74,20 @@ public:
     // its connections, `pacing` its short rests while the decoder has enough to read.
     StationRelay(std::string url, platform::UniqueFd audio, Handlers handlers,
                  std::shared_ptr<platform::Sleeper> sleeper, std::shared_ptr<platform::Sleeper> pacing);
-    // Stops the transfer and joins the thread.
+    // Ends the relay.
     ~StationRelay();
     StationRelay(const StationRelay&) = delete;
     StationRelay& operator=(const StationRelay&) = delete;
 
+    // Stops the transfer and waits for the relay's thread to end; failure() then holds its
+    // verdict. Called again, does nothing.
+    void end();
     // Why the station's stream ended, once it has ("Server returned 404 Not Found", a transfer
     // error, a web page where the stream should be); empty while it runs, when the decoder or a
-    // stop ended it, and when it ended cleanly.
+    // stop ended it, and when it ended cleanly. A web page is said whatever ended it.
     std::string failure() const;
-    // How many bytes of the stream the decoder had taken when the relay last looked.
-    std::uint64_t bytesTaken() const { return taken_.load(); }
+    // How many bytes of the stream the decoder has taken so far. Any thread.
+    std::uint64_t bytesTaken() const;
 
 private:
     struct Transfer {
@@ -108,29 +111,31 @@ private:
     bool writeAudio(std::string_view bytes, std::stop_token stop);
     // Waits until the decoder has taken the pipe's bytes up to `offset`; false when it will not.
     bool waitUntilTaken(std::uint64_t offset, std::stop_token stop);
-    // Bytes the decoder has not read yet; notes how many it has.
-    std::size_t unreadBytes();
+    // Bytes the decoder has not read yet.
+    std::size_t unreadBytes() const;
     // Whether the connection's bytes have given the decoder sound yet, as far as can be seen now.
     bool madeSound();
     // The same once the decoder has taken all of them; nothing when it stopped reading.
     std::optional<bool> madeSoundInTheEnd(std::stop_token stop);
 
     const std::string url_;
-    platform::UniqueFd audio_; // relay thread only, until it closes it
+    // Used by the relay thread; closed by it under lock_, which bytesTaken() holds to look at it.
+    platform::UniqueFd audio_;
     const Handlers handlers_;
     const std::shared_ptr<platform::Sleeper> sleeper_;
     const std::shared_ptr<platform::Sleeper> pacing_;
-    // Relay thread only: the last title found, one whose audio has not begun yet, the bytes
-    // written into the pipe, and the connection being read.
+    // Relay thread only: the last title found, one whose audio has not begun yet, and the
+    // connection being read.
     std::string lastTitle_;
     std::optional<std::string> titleAhead_;
-    std::uint64_t written_ = 0;
     Progress progress_;
     bool connectionMadeSound_ = false;
+    // The bytes written into the pipe; written by the relay thread only.
+    std::atomic<std::uint64_t> written_{0};
 
-    std::atomic<std::uint64_t> taken_{0};
     mutable std::mutex lock_;
-    std::string failure_; // guarded by lock_
+    std::string failure_;          // guarded by lock_
+    std::uint64_t takenAtEnd_ = 0; // guarded by lock_: what the decoder had taken as the pipe closed
 
     std::jthread thread_; // last: it starts once everything above is there
 };
