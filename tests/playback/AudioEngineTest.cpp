@@ -754,6 +754,37 @@ TEST(AudioEngine, AnEventOfAPlayThatWasReplacedMeanwhileIsNotDelivered) {
         EXPECT_NE(event, StreamMetadataEvent::stationName("Old Radio")) << "the old station's name came through";
 }
 
+// A play that fails on its own is replaced by nothing: what it posted before its failure (its
+// name, format and title, its attempts) reaches the application however late the main thread
+// gets to it. The station plays, drops and then refuses for good; the test point holds the
+// failing thread once its play has ended, before anything posted was delivered.
+TEST(AudioEngine, APlayThatFailsStillDeliversWhatItPostedBeforeItsFailure) {
+    StreamServer server;
+    StreamSpec spec = icyStream();
+    spec.dropAfterBytes = 2 * streamBytesPerSecond;
+    spec.refuseAfterDrop = 1000;
+    server.addStream("/radio", spec);
+    server.setTitle("/radio", "Artist - Song");
+    server.start();
+    auto sleeper = std::make_shared<platform::RecordingSleeper>();
+    EngineHarness harness(sleeper);
+    HeldPassage held(platform::TestPoint::PlaybackFailure);
+    harness.engine().play({server.url("/radio"), std::nullopt, true});
+    ASSERT_TRUE(eventually([&] { return held.isHeld(); }));
+    harness.drain();
+    const auto metadata = harness.metadata();
+    for (const auto& posted : {StreamMetadataEvent::stationName("Test Radio"),
+                               StreamMetadataEvent::format("MP3 \u00B7 48000 Hz \u00B7 stereo \u00B7 128 kbps"),
+                               StreamMetadataEvent::title("Artist - Song")})
+        EXPECT_TRUE(std::find(metadata.begin(), metadata.end(), posted) != metadata.end())
+            << "not delivered: " << posted.text;
+    EXPECT_EQ(harness.reconnects().size(), 6u);
+    held.release();
+    ASSERT_TRUE(harness.waitForState(Kind::failed));
+    EXPECT_EQ(harness.engine().state().message,
+              "The station could not be reached (Server returned 503 Service Unavailable).");
+}
+
 TEST(AudioEngine, RapidSwitchingLeavesNoChildrenOrDescriptors) {
     StreamServer server;
     server.addStream("/radio", icyStream());

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace ZazidEvoz::testkit {
 
@@ -70,6 +71,16 @@ std::vector<EngineEvents::Reconnecting> EngineHarness::reconnects() const {
         if (auto* reconnect = std::get_if<EngineEvents::Reconnecting>(&event))
             result.push_back(*reconnect);
     return result;
+}
+
+bool eventually(const std::function<bool()>& done) {
+    const auto until = std::chrono::steady_clock::now() + hangGuard;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // how often it looks
+    }
+    return true;
 }
 
 std::string describe(PlaybackState::Kind kind) {

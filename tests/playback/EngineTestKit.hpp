@@ -53,6 +53,10 @@ private:
 
 std::string describe(PlaybackState::Kind kind);
 
+// Looks until `done` holds, without running posted work (what the application has not been
+// told yet stays untold); false when the test hung.
+bool eventually(const std::function<bool()>& done);
+
 // The titles the engine reported, in order.
 std::vector<std::string> titlesOf(const EngineHarness& harness);
 

@@ -311,14 +311,20 @@ void AudioEngine::report(EngineEvent event) {
     });
 }
 
+bool AudioEngine::wasReplaced(std::uint64_t generation) const {
+    std::lock_guard guard(lock_);
+    return generation < replacedBefore_;
+}
+
 void AudioEngine::reportForPlay(std::uint64_t generation, EngineEvent event) {
     platform::FaultInjection::pass(platform::TestPoint::EventReport);
     post_([this, token = lifetime_.token(), generation, event = std::move(event)] {
         if (!platform::LifetimeGuard::isAlive(token))
             return;
         // Looked at on delivery: a play, stop or pause may have come between the thread's
-        // look and its post, and the old play's name or title would stand for the new one.
-        if (!isCurrent(generation))
+        // look and its post, and the old play's name or title would stand for the new one. A
+        // play that failed or ended on its own keeps what it posted before.
+        if (wasReplaced(generation))
             return;
         if (onEvent)
             onEvent(event);
@@ -450,6 +456,7 @@ std::uint64_t AudioEngine::retireCurrentPlayback() {
     {
         std::lock_guard guard(lock_);
         generation = ++generation_;
+        replacedBefore_ = generation;
         paused_ = primed_ = draining_ = false;
         currentLive_.reset();
         playedFrames_ = ((playedFrames_ >> playedResetShift) + 1) << playedResetShift;
@@ -479,7 +486,7 @@ void AudioEngine::pause() {
             // A live stream does not wait for the listener: what a pause held back would be
             // heard ever later, and its titles with it. The decoder, or its reconnecting,
             // ends here; the recording stays and goes on after resume().
-            ++generation_;
+            replacedBefore_ = ++generation_;
             primed_ = draining_ = false;
             pendingTitles_.clear();
         }

@@ -161,7 +161,11 @@ private:
     // Buffering again for the next attempt at a live stream, unless paused.
     void setReconnecting();
     void report(EngineEvent event);
-    // An event of the play of `generation`: delivered only while that play is still current.
+    // Whether a play, stop or pause has replaced the play of `generation` (a failure or an end
+    // of its own does not).
+    bool wasReplaced(std::uint64_t generation) const;
+    // An event of the play of `generation`: delivered unless another play, a stop or a pause
+    // has replaced that play meanwhile.
     void reportForPlay(std::uint64_t generation, EngineEvent event);
     void fail(std::uint64_t generation, const std::string& message);
     void killProcesses();
@@ -237,6 +241,7 @@ private:
     mutable std::mutex lock_; // the engine lock; never held while calling out
     // Guarded by lock_:
     std::uint64_t generation_ = 0;
+    std::uint64_t replacedBefore_ = 0; // the plays of older generations were replaced
     std::shared_ptr<platform::Process> decoder_;
     std::shared_ptr<platform::Process> feeder_;
     PlaybackState currentState_ = PlaybackState::stopped();
