@@ -4,6 +4,7 @@
 #include "support/HangGuard.hpp"
 #include "support/LocalHttpServer.hpp"
 
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -88,7 +89,7 @@ TEST(HttpClient, CapsTheBodyAndTimesOutWhenIdle) {
         response.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
             if (offset == 0)
                 sink.write("a", 1);
-            std::this_thread::sleep_for(100ms);
+            std::this_thread::sleep_for(100ms); // the server's stall, not a wait for anything
             return offset < 1 || sink.is_writable();
         });
     });
@@ -131,7 +132,7 @@ TEST(HttpClient, ASlowTrickleIsIdleOnlyWhenMoreIsAskedPerSpan) {
                                                   return true;
                                               });
     });
-    // A byte every 50 ms, without end.
+    // A byte every 50 ms, without end: the pace is what the client is tested on.
     local.server.Get("/endless", [](const httplib::Request&, httplib::Response& response) {
         response.set_chunked_content_provider("application/octet-stream",
                                               [](size_t, httplib::DataSink& sink) {
@@ -165,21 +166,25 @@ TEST(HttpClient, StopCancelsAtOnceAndStreamingCanEndEarly) {
         response.set_chunked_content_provider("audio/mpeg", [](size_t, httplib::DataSink& sink) {
             std::string block(4096, 'z');
             sink.write(block.data(), block.size());
-            std::this_thread::sleep_for(5ms);
+            std::this_thread::sleep_for(5ms); // the station's pace
             return sink.is_writable();
         });
     });
     local.start();
 
+    // Stopped from another thread once the stream is under way.
     std::stop_source stop;
+    std::promise<void> streaming;
     std::thread canceller([&] {
-        std::this_thread::sleep_for(200ms);
-        stop.request_stop();
+        if (streaming.get_future().wait_for(ZazidEvoz::testkit::hangGuard) == std::future_status::ready)
+            stop.request_stop();
     });
     auto start = std::chrono::steady_clock::now();
     std::size_t received = 0;
     try {
         HttpClient().stream(get(local.url("/endless")), {}, [&](std::string_view data) {
+            if (received == 0)
+                streaming.set_value();
             received += data.size();
             return true;
         }, stop.get_token());

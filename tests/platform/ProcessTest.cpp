@@ -67,7 +67,7 @@ bool eventually(const std::function<bool()>& done) {
     while (!done()) {
         if (std::chrono::steady_clock::now() >= until)
             return false;
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(10ms); // how often it looks
     }
     return true;
 }
@@ -199,15 +199,17 @@ TEST(Process, RunTimesOutAndCancelsKillingTheGroup) {
     RunLimits limits;
     limits.timeout = 200ms;
     auto start = std::chrono::steady_clock::now();
-    auto result = runProcess(shell("sleep 30 & sleep 30"), limits);
+    auto result = runProcess(shell("sleep 300 & sleep 300"), limits);
     EXPECT_TRUE(result.timedOut);
-    // Not after the sleeps: those would take 30 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+    // Not after the sleeps: those would take five minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, ZazidEvoz::testkit::hangGuard);
 
+    // Cancelled once its child runs (the timed-out one's is reaped by then).
+    ASSERT_TRUE(eventually([] { return ZazidEvoz::testkit::childProcesses().empty(); }));
     std::stop_source stop;
     std::thread canceller([&] {
-        std::this_thread::sleep_for(100ms);
-        stop.request_stop();
+        if (eventually([] { return !ZazidEvoz::testkit::childProcesses().empty(); }))
+            stop.request_stop();
     });
     result = runProcess(shell("sleep 30"), {}, stop.get_token());
     canceller.join();
@@ -249,6 +251,7 @@ TEST(Process, ChildrenDieWithTheirParentNotWithTheThreadThatStartedThem) {
         return started->pid();
     });
     ASSERT_GT(child, 0);
+    // A window in which the child must not die: the starting thread has ended already.
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(processAlive(child)) << "the end of the starting thread killed the child";
 

@@ -1,4 +1,5 @@
 #include "ZazidEvoz/platform/Threads.hpp"
+#include "support/HangGuard.hpp"
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -13,14 +14,17 @@ TEST(Wakeup, ASignalEndsTheWaitAndOneGivenBeforeIsKept) {
     wakeup.signal();
     wakeup.waitFor(1h);
 
+    // Signalled until it wakes: one signal comes before its wait and is kept, or during it.
     std::atomic<bool> woken{false};
     std::thread waiter([&] {
         wakeup.waitFor(1h);
         woken = true;
     });
-    while (!woken) {
+    const auto until = std::chrono::steady_clock::now() + ZazidEvoz::testkit::hangGuard;
+    while (!woken && std::chrono::steady_clock::now() < until) {
         wakeup.signal();
-        std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(1ms); // the pace of the signals
     }
+    ASSERT_TRUE(woken) << "no signal ended the wait"; // the waiter cannot be joined then
     waiter.join();
 }

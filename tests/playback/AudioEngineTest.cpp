@@ -52,6 +52,14 @@ std::size_t sampleCount(const std::filesystem::path& file) {
     return error ? 0 : size / sizeof(float);
 }
 
+// Whether what the output wrote since `offset` ends in 0.05 s of silence. What it had mixed
+// before a pause or a mute may still come after it; silence follows and stays.
+bool endsInSilence(const std::filesystem::path& file, std::size_t offset) {
+    constexpr std::ptrdiff_t samples = 4800;
+    const auto written = capturedSamples(file, offset);
+    return written.size() > samples && peakOf({written.end() - samples, written.end()}) == 0.0f;
+}
+
 StreamSpec icyStream() {
     StreamSpec spec;
     spec.media = toneMp3();
@@ -93,27 +101,20 @@ TEST(AudioEngine, PlaysAnIcyStreamEndToEnd) {
               metadata.end());
     EXPECT_EQ(harness.states().front(), Kind::buffering);
 
-    // The tone reaches the output and the analyser sees it in its own band.
+    // The tone reaches the output and the analyser sees it in its own band (468.75 Hz is FFT
+    // bin 20, alone in band 19) once its levels have risen.
     ASSERT_TRUE(harness.waitFor([&] { return engine.elapsed() > 0.5; }));
-    AudioFrame frame;
-    for (int i = 0; i < 10; ++i) {
-        frame = engine.analyzer().analyze();
-        std::this_thread::sleep_for(10ms);
-    }
-    EXPECT_EQ(loudestBand(frame), 19u);                    // 468.75 Hz is FFT bin 20, alone in band 19
+    EXPECT_TRUE(harness.waitFor([&] { return loudestBand(engine.analyzer().analyze()) == 19u; }));
     EXPECT_GT(peakOf(capturedSamples(capture, 0)), 0.05f); // the tone is at 1/8 of full scale
 
-    // Paused: the output is silent and the ring is not consumed.
+    // Paused: the output is silent and the ring is not consumed. The pause waits for a render
+    // call under way, so the count of played frames stands from here.
     engine.pause();
     EXPECT_EQ(engine.state().kind, Kind::paused);
-    std::this_thread::sleep_for(100ms);
-    double elapsedAtPause = engine.elapsed();
-    std::size_t pausedFrom = sampleCount(capture);
-    std::this_thread::sleep_for(400ms);
+    const double elapsedAtPause = engine.elapsed();
+    const std::size_t pausedFrom = sampleCount(capture);
+    EXPECT_TRUE(harness.waitFor([&] { return endsInSilence(capture, pausedFrom); }));
     EXPECT_EQ(engine.elapsed(), elapsedAtPause);
-    auto whilePaused = capturedSamples(capture, pausedFrom);
-    EXPECT_GT(whilePaused.size(), 4800u);
-    EXPECT_EQ(peakOf(whilePaused), 0.0f);
 
     engine.resume();
     ASSERT_TRUE(harness.waitFor([&] { return engine.elapsed() > elapsedAtPause + 0.3; }));
@@ -125,12 +126,9 @@ TEST(AudioEngine, PlaysAnIcyStreamEndToEnd) {
     ASSERT_TRUE(harness.waitFor([&] { return engine.elapsed() > elapsedAtChange + 0.2; }));
 
     engine.setMuted(true);
-    std::this_thread::sleep_for(150ms);
-    std::size_t mutedFrom = sampleCount(capture);
-    std::this_thread::sleep_for(300ms);
-    auto whileMuted = capturedSamples(capture, mutedFrom);
-    EXPECT_GT(whileMuted.size(), 4800u);
-    EXPECT_EQ(peakOf(whileMuted), 0.0f);
+    const std::size_t mutedFrom = sampleCount(capture);
+    EXPECT_TRUE(harness.waitFor([&] { return endsInSilence(capture, mutedFrom); }));
+    EXPECT_EQ(engine.state().kind, Kind::playing);
     EXPECT_GT(engine.analyzer().analyze().levelLeft, 0.0f)
         << "the analyser hears the sound whatever the volume";
 
@@ -226,9 +224,10 @@ TEST(AudioEngine, PausedWhileBufferingStaysPausedUntilResumed) {
     engine.play({toneMp3().string(), std::nullopt, false});
     engine.pause();
     EXPECT_EQ(engine.state().kind, Kind::paused);
-    // The decoder runs on and fills the ring; the output stays silent.
+    // The decoder runs on and fills the ring; the output stays silent. Past the priming, the
+    // decoder has decided whether the play starts: it stays paused.
     ASSERT_TRUE(harness.waitFor([&] { return engine.bufferedSamples() >= 2 * AudioEngine::primeFrames; }));
-    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(engine.state().kind, Kind::paused);
     harness.drain();
     EXPECT_EQ(harness.states(), (std::vector<Kind>{Kind::buffering, Kind::paused}));
     EXPECT_EQ(engine.elapsed(), 0.0);
@@ -804,8 +803,8 @@ TEST(AudioEngine, RapidSwitchingLeavesNoChildrenOrDescriptors) {
             engine.play({server.url("/radio"), std::nullopt, true});
         else
             engine.play({file.string(), std::nullopt, false});
-        if (i % 3 == 0)
-            std::this_thread::sleep_for(5ms); // let some runs get as far as their decoder
+        if (i % 3 == 0) // lets some runs get as far as their decoder; what they reach is left to chance
+            std::this_thread::sleep_for(5ms);
         if (i % 4 != 1)
             engine.stop();
     }
@@ -824,10 +823,13 @@ TEST(AudioEngine, NoEventAfterDestruction) {
     bool delivered = false;
     platform::PostQueue queue;
     {
+        HeldPassage held(platform::TestPoint::EventReport);
         AudioEngine engine(queue.poster());
         engine.onEvent = [&](const EngineEvent&) { delivered = true; };
         engine.play({server.url("/radio"), std::nullopt, true});
-        std::this_thread::sleep_for(300ms); // let the decoder start and post
+        // A thread of the play posts an event of it; the engine ends with it in the queue.
+        ASSERT_TRUE(eventually([&] { return held.isHeld(); }));
+        held.release();
     }
     EXPECT_TRUE(childProcesses().empty());
     queue.drain();

@@ -238,6 +238,7 @@ TEST(IcyMetadataPoller, PollsOnlyHttpStreamsThatAreNotPlaylists) {
          {server.url("/live.M3U8"), std::string("file:///music/song.mp3"), std::string("not a url")}) {
         PollerHarness h;
         h.start(url);
+        // start() refuses these at once: the pause is only a window in which no poll must begin.
         std::this_thread::sleep_for(200ms);
         h.queue.drain();
         EXPECT_TRUE(h.sleeper->pauses().empty()) << url;
@@ -260,8 +261,7 @@ TEST(IcyMetadataPoller, NoTitleAfterStopOrDestruction) {
         PollerHarness h;
         h.start(server.url("/radio"));
         // The first title is posted before the first pause; stop before it is delivered.
-        while (h.sleeper->pauses().empty())
-            std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(eventually([&] { return !h.sleeper->pauses().empty(); }));
         if (destroy)
             h.poller.reset();
         else
