@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <mutex>
 #include <netinet/in.h>
 #include <set>
@@ -782,6 +783,33 @@ TEST(AudioEngine, APlayThatFailsStillDeliversWhatItPostedBeforeItsFailure) {
     ASSERT_TRUE(harness.waitForState(Kind::failed));
     EXPECT_EQ(harness.engine().state().message,
               "The station could not be reached (Server returned 503 Service Unavailable).");
+}
+
+// The same for a play that ends on its own: a song read over HTTP, too short to prime the
+// output, whose title is heard as its end plays out, just before the play ends. The test point
+// holds the decoder thread as it reports the end.
+TEST(AudioEngine, APlayThatEndsStillDeliversTheTitleHeardAsItEnded) {
+    std::ifstream file(sineFile("engine-0.2s.mp3", toneFrequency, 0.2), std::ios::binary);
+    const std::string song(std::istreambuf_iterator<char>(file), {});
+    LocalHttpServer server;
+    server.server.Get("/song", [&song](const httplib::Request&, httplib::Response& response) {
+        constexpr std::size_t metaint = 1000;
+        std::string body;
+        for (std::size_t at = 0; at < song.size(); at += metaint)
+            body += song.substr(at, metaint) + icyBlock(at == 0 ? "Artist - Short Song" : "");
+        response.set_header("icy-metaint", std::to_string(metaint));
+        response.set_content(body, "audio/mpeg"); // of a told length: it ends
+    });
+    server.start();
+    EngineHarness harness;
+    harness.engine().play({server.url("/song"), std::nullopt, false});
+    HeldPassage held(platform::TestPoint::StateReport); // the play's report of its buffering is posted
+    ASSERT_TRUE(eventually([&] { return held.isHeld(); }));
+    ASSERT_EQ(describe(harness.engine().state().kind), "stopped");
+    harness.drain();
+    EXPECT_EQ(titlesOf(harness), std::vector<std::string>{"Artist - Short Song"});
+    held.release();
+    EXPECT_TRUE(harness.waitFor([&] { return harness.count<EngineEvents::Ended>() == 1; }));
 }
 
 TEST(AudioEngine, RapidSwitchingLeavesNoChildrenOrDescriptors) {
