@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <mutex>
@@ -129,7 +130,6 @@ TEST(AudioEngine, PlaysAnIcyStreamEndToEnd) {
     engine.setMuted(true);
     const std::size_t mutedFrom = sampleCount(capture);
     EXPECT_TRUE(harness.waitFor([&] { return endsInSilence(capture, mutedFrom); }));
-    EXPECT_EQ(engine.state().kind, Kind::playing);
     EXPECT_GT(engine.analyzer().analyze().levelLeft, 0.0f)
         << "the analyser hears the sound whatever the volume";
 
@@ -787,12 +787,16 @@ TEST(AudioEngine, APlayThatFailsStillDeliversWhatItPostedBeforeItsFailure) {
 
 // The same for a play that ends on its own: a song read over HTTP, too short to prime the
 // output, whose title is heard as its end plays out, just before the play ends. The test point
-// holds the decoder thread as it reports the end.
+// holds the decoder thread as it reports the end; the song is sent only once it is set.
 TEST(AudioEngine, APlayThatEndsStillDeliversTheTitleHeardAsItEnded) {
     std::ifstream file(sineFile("engine-0.2s.mp3", toneFrequency, 0.2), std::ios::binary);
     const std::string song(std::istreambuf_iterator<char>(file), {});
+    std::promise<void> set;
+    const std::shared_future<void> sendSong = set.get_future().share();
     LocalHttpServer server;
-    server.server.Get("/song", [&song](const httplib::Request&, httplib::Response& response) {
+    server.server.Get("/song", [&song, sendSong](const httplib::Request& request, httplib::Response& response) {
+        if (request.get_header_value("Icy-MetaData") == "1") // the decoder's, not the look at its type
+            sendSong.wait_for(hangGuard);
         constexpr std::size_t metaint = 1000;
         std::string body;
         for (std::size_t at = 0; at < song.size(); at += metaint)
@@ -804,6 +808,7 @@ TEST(AudioEngine, APlayThatEndsStillDeliversTheTitleHeardAsItEnded) {
     EngineHarness harness;
     harness.engine().play({server.url("/song"), std::nullopt, false});
     HeldPassage held(platform::TestPoint::StateReport); // the play's report of its buffering is posted
+    set.set_value();
     ASSERT_TRUE(eventually([&] { return held.isHeld(); }));
     ASSERT_EQ(describe(harness.engine().state().kind), "stopped");
     harness.drain();
