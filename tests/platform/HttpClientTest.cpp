@@ -182,12 +182,15 @@ TEST(HttpClient, StopCancelsAtOnceAndStreamingCanEndEarly) {
     auto start = std::chrono::steady_clock::now();
     std::size_t received = 0;
     try {
-        HttpClient().stream(get(local.url("/endless")), {}, [&](std::string_view data) {
-            if (received == 0)
-                streaming.set_value();
-            received += data.size();
-            return true;
-        }, stop.get_token());
+        HttpClient().stream(
+            get(local.url("/endless")), {},
+            [&](std::string_view data) {
+                if (received == 0)
+                    streaming.set_value();
+                received += data.size();
+                return true;
+            },
+            stop.get_token());
         ADD_FAILURE();
     } catch (const HttpError& error) {
         EXPECT_EQ(error.kind(), HttpErrorKind::Cancelled);

@@ -773,9 +773,10 @@ TEST(AudioEngine, APlayThatFailsStillDeliversWhatItPostedBeforeItsFailure) {
     ASSERT_TRUE(eventually([&] { return held.isHeld(); }));
     harness.drain();
     const auto metadata = harness.metadata();
-    for (const auto& posted : {StreamMetadataEvent::stationName("Test Radio"),
-                               StreamMetadataEvent::format("MP3 \u00B7 48000 Hz \u00B7 stereo \u00B7 128 kbps"),
-                               StreamMetadataEvent::title("Artist - Song")})
+    for (const auto& posted :
+         {StreamMetadataEvent::stationName("Test Radio"),
+          StreamMetadataEvent::format("MP3 \u00B7 48000 Hz \u00B7 stereo \u00B7 128 kbps"),
+          StreamMetadataEvent::title("Artist - Song")})
         EXPECT_TRUE(std::find(metadata.begin(), metadata.end(), posted) != metadata.end())
             << "not delivered: " << posted.text;
     EXPECT_EQ(harness.reconnects().size(), 6u);
@@ -794,16 +795,17 @@ TEST(AudioEngine, APlayThatEndsStillDeliversTheTitleHeardAsItEnded) {
     std::promise<void> set;
     const std::shared_future<void> sendSong = set.get_future().share();
     LocalHttpServer server;
-    server.server.Get("/song", [&song, sendSong](const httplib::Request& request, httplib::Response& response) {
-        if (request.get_header_value("Icy-MetaData") == "1") // the decoder's, not the look at its type
-            sendSong.wait_for(hangGuard);
-        constexpr std::size_t metaint = 1000;
-        std::string body;
-        for (std::size_t at = 0; at < song.size(); at += metaint)
-            body += song.substr(at, metaint) + icyBlock(at == 0 ? "Artist - Short Song" : "");
-        response.set_header("icy-metaint", std::to_string(metaint));
-        response.set_content(body, "audio/mpeg"); // of a told length: it ends
-    });
+    server.server.Get(
+        "/song", [&song, sendSong](const httplib::Request& request, httplib::Response& response) {
+            if (request.get_header_value("Icy-MetaData") == "1") // the decoder's, not the look at its type
+                sendSong.wait_for(hangGuard);
+            constexpr std::size_t metaint = 1000;
+            std::string body;
+            for (std::size_t at = 0; at < song.size(); at += metaint)
+                body += song.substr(at, metaint) + icyBlock(at == 0 ? "Artist - Short Song" : "");
+            response.set_header("icy-metaint", std::to_string(metaint));
+            response.set_content(body, "audio/mpeg"); // of a told length: it ends
+        });
     server.start();
     EngineHarness harness;
     harness.engine().play({server.url("/song"), std::nullopt, false});
