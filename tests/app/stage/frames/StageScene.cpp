@@ -3,6 +3,7 @@
 #include "QtTestKit.hpp"
 
 #include <QSet>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 #include <cmath>
 #include <dlfcn.h>
@@ -103,7 +104,9 @@ QQuickItem* StageScene::load(const QByteArray& qml, const QVariantMap& propertie
 }
 
 QImage StageScene::grab() {
-    testkit::pumpFor(std::chrono::milliseconds(50));
+    // The window draws the picture as it grabs it, from what the items hold once laid out.
+    if (!QQuickTest::qWaitForPolish(window_.get(), hangGuardMilliseconds))
+        throw std::runtime_error("the test window laid nothing out");
     return window_->grabWindow().convertToFormat(QImage::Format_RGB32);
 }
 

@@ -88,13 +88,12 @@ TEST(StageOnSoftware, EveryModeDrawsTheFallbackScope) {
         auto* renderer = qobject_cast<QQuickItem*>(object.get());
         renderer->setParentItem(window.contentItem());
         renderer->setSize(window.size());
-        testkit::pumpFor(std::chrono::milliseconds(50));
 
+        // The drawing is chosen once the renderer is in the window.
         auto* loader = renderer->findChild<QQuickItem*>(QStringLiteral("modeDrawing"));
         ASSERT_TRUE(loader);
-        auto* drawing = loader->property("item").value<QObject*>();
-        ASSERT_TRUE(drawing);
-        EXPECT_EQ(drawing->objectName(), QStringLiteral("fallbackScope"));
+        ASSERT_TRUE(testkit::pumpUntil([&] { return loader->property("item").value<QObject*>() != nullptr; }));
+        EXPECT_EQ(loader->property("item").value<QObject*>()->objectName(), QStringLiteral("fallbackScope"));
 
         const QImage image = window.grabWindow();
         if (mode.mode == VisualizerMode::zintra) {
@@ -130,8 +129,7 @@ TEST(KitOnSoftware, APanelBackdropDrawsItsTintAndLight) {
                 const QImage image = window.grabWindow();
                 return image.pixelColor(size.width() + 5, 5) == QColor(Qt::white) &&
                        image.pixelColor(size.width() - 5, 5) != QColor(Qt::white);
-            },
-            std::chrono::seconds(10)));
+            }));
         const QImage image = window.grabWindow();
         // The corners of the backdrop's grid carry the look's own colours; between them the
         // blend is linear, as on a GPU.
@@ -159,8 +157,7 @@ TEST(KitOnSoftware, ACardPlateDrawsItsFillBorderAndCorners) {
                      "radius: 20; color: '#4080ff'; borderWidth: 3; borderColor: '#ff0000' }");
     ASSERT_NE(object, nullptr);
     ASSERT_TRUE(
-        testkit::pumpUntil([&] { return window.grabWindow().pixelColor(120, 70) == QColor("#4080ff"); },
-                           std::chrono::seconds(10)));
+        testkit::pumpUntil([&] { return window.grabWindow().pixelColor(120, 70) == QColor("#4080ff"); }));
     const QImage image = window.grabWindow();
     EXPECT_EQ(image.pixelColor(120, 21), QColor("#ff0000")); // the border along the top
     EXPECT_EQ(image.pixelColor(21, 70), QColor("#ff0000"));  // and down the left

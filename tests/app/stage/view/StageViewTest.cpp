@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTranslator>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ public:
         kit_.show();
         if (!QTest::qWaitForWindowExposed(&kit_.window, testkit::hangGuardMilliseconds))
             throw std::runtime_error("window not exposed");
-        testkit::pumpFor(30ms);
+        settle();
     }
 
     QQuickItem* root() { return root_; }
@@ -57,9 +58,16 @@ public:
     QPoint centreOf(QQuickItem* item) {
         return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     }
+    // Waits until the window has laid out what changed: rows, columns and the top bar place
+    // their items when the window polishes them, ahead of its next frame.
+    void settle() {
+        EXPECT_TRUE(QQuickTest::qWaitForPolish(&kit_.window, testkit::hangGuardMilliseconds))
+            << "the window laid nothing out";
+    }
+    // A click where the item stands once laid out; its handlers run as the button is released.
     void click(QQuickItem* item) {
+        settle();
         QTest::mouseClick(&kit_.window, Qt::LeftButton, Qt::NoModifier, centreOf(item));
-        testkit::pumpFor(20ms);
     }
 
 private:
@@ -97,8 +105,8 @@ TEST(LinkField, ReturnHandsOverTheTextAsTypedAndEmptiesTheField) {
          {QStringLiteral("   "), QStringLiteral("-o /tmp/x --exec=rm"), QStringLiteral("not a link"),
           QStringLiteral("https://radio.example/live")}) {
         window.root()->setProperty("focusTrigger", window.root()->property("focusTrigger").toInt() + 1);
-        testkit::pumpFor(20ms);
-        ASSERT_TRUE(input->hasActiveFocus());
+        // The field takes the focus at once; it is active once the window is.
+        ASSERT_TRUE(testkit::pumpUntil([&] { return input->hasActiveFocus(); }));
         window.root()->setProperty("text", typed);
         QTest::keyClick(window.window(), Qt::Key_Return);
         ASSERT_EQ(submitted.count(), 1);
@@ -108,8 +116,7 @@ TEST(LinkField, ReturnHandsOverTheTextAsTypedAndEmptiesTheField) {
     // Each bump of the trigger takes the focus, even when it was taken away in between.
     input->setFocus(false);
     window.root()->setProperty("focusTrigger", 99);
-    testkit::pumpFor(20ms);
-    EXPECT_TRUE(input->hasActiveFocus());
+    EXPECT_TRUE(testkit::pumpUntil([&] { return input->hasActiveFocus(); }));
 }
 
 TEST(ModePicker, SelectionNamesAndClicks) {
@@ -202,7 +209,7 @@ TEST(CinemaBar, ButtonsAndTheCurrentItem) {
     bar->setProperty("nowPlaying",
                      QStringLiteral("A song title long enough to be cut somewhere along the way, "
                                     "because it goes on and on"));
-    testkit::pumpFor(30ms);
+    window.settle();
     EXPECT_TRUE(window.find("cinemaArtwork")->isVisible());
     EXPECT_EQ(window.find("cinemaTitle")->property("text").toString(), QStringLiteral("Radio Zintra"));
     EXPECT_LE(window.find("cinemaSong")->width(), 300);
@@ -227,14 +234,13 @@ TEST(StageScreen, DoubleClickTogglesCinemaExceptWhileBrowsingMusic) {
     Window window(stageQml);
     QSignalSpy cinema(window.root(), SIGNAL(cinemaToggled()));
     const QPoint middle(600, 350);
+    // The double tap is told as the second release is delivered.
     QTest::mouseDClick(window.window(), Qt::LeftButton, Qt::NoModifier, middle);
-    testkit::pumpFor(30ms);
     EXPECT_EQ(cinema.count(), 1);
 
     window.root()->setProperty("module", QStringLiteral("music"));
     EXPECT_TRUE(window.root()->property("browsingMusic").toBool());
     QTest::mouseDClick(window.window(), Qt::LeftButton, Qt::NoModifier, middle);
-    testkit::pumpFor(30ms);
     EXPECT_EQ(cinema.count(), 1);
 }
 
@@ -244,23 +250,24 @@ TEST(StageScreen, CinemaChromeHidesAfterThePointerRestsAndReturnsOnAMove) {
     auto* chrome = window.find("stageChrome");
     const QPoint middle(600, 350);
 
-    // Outside cinema mode the chrome stays, even after the pointer has left.
+    // Outside cinema mode the chrome stays while the pointer rests: the pump is only the time in
+    // which a hide that must not come would come (the delay is 300 ms).
     QTest::mouseMove(window.window(), middle);
     testkit::pumpFor(500ms);
     EXPECT_TRUE(stage->property("chromeVisible").toBool());
 
     stage->setProperty("cinema", true);
     QTest::mouseMove(window.window(), middle + QPoint(5, 5));
-    testkit::pumpFor(30ms);
-    EXPECT_TRUE(stage->property("chromeVisible").toBool());
     EXPECT_TRUE(testkit::pumpUntil([&] { return !stage->property("chromeVisible").toBool(); }))
         << "hidden once the pointer rested for the delay";
     EXPECT_TRUE(testkit::pumpUntil([&] { return chrome->opacity() == 0; }));
     EXPECT_TRUE(window.find("stageStatus")->isVisible()) << "the status line is no part of the chrome";
 
+    // The chrome shows as the move is delivered, and may hide again after the delay before a
+    // busy machine gets back to the test: what it went through is counted.
+    QSignalSpy shownAgain(stage, SIGNAL(chromeVisibleChanged()));
     QTest::mouseMove(window.window(), middle + QPoint(40, 0));
-    testkit::pumpFor(30ms);
-    EXPECT_TRUE(stage->property("chromeVisible").toBool()) << "a move brings it back at once";
+    EXPECT_GE(shownAgain.count(), 1) << "a move brings it back at once";
 }
 
 TEST(StageScreen, CinemaLayout) {
@@ -317,8 +324,8 @@ TEST(StageScreen, TheTopBarKeepsItsButtonsInANarrowStage) {
             window.click(window.find("linkField")); // on its symbol, in the narrow stage
             for (const char key : {'h', 't', 't', 'p'})
                 QTest::keyClick(window.window(), key);
-            testkit::pumpFor(20ms);
         }
+        window.settle();
         EXPECT_EQ(window.find("brandMark")->isVisible(), c.brand);
         double previousRight = 0;
         for (const char* name : {"brandMark", "linkField", "lyricsButton", "panelButton", "cinemaButton"}) {
@@ -448,21 +455,27 @@ TEST(StageView, WiredToTheApplicationsModels) {
     EXPECT_EQ(stage->property("mode").toString(), model.visualizerModeText());
     EXPECT_EQ(stage->property("feed").value<QObject*>(), static_cast<QObject*>(ui.feed()));
 
-    // A mode picked on the stage is stored in the library by the UI state and announced.
+    // A mode picked on the stage is stored in the library by the UI state and announced. The
+    // status line names it for 1.6 s, which a busy machine may outlast before the test looks:
+    // its turning on is counted.
     const QDateTime before = ui.modeChangedValue();
+    QQuickItem* status = window.find("stageStatus");
+    EXPECT_FALSE(status->property("showsName").toBool());
+    QSignalSpy named(status, SIGNAL(showsNameChanged()));
     window.click(window.find("mode-warp"));
     EXPECT_EQ(model.visualizerModeText(), QStringLiteral("warp"));
     EXPECT_GT(ui.modeChangedValue(), before);
     EXPECT_EQ(stage->property("mode").toString(), QStringLiteral("warp"));
-    EXPECT_TRUE(window.find("stageStatus")->property("showsName").toBool());
+    EXPECT_GE(named.count(), 1) << "the status line names the new mode";
 
     // Blank text typed into the link field plays nothing; the field empties all the same.
     auto* link = window.find("linkField");
     link->setProperty("text", QStringLiteral("   "));
     link->property("input").value<QQuickItem*>()->forceActiveFocus();
     QTest::keyClick(window.window(), Qt::Key_Return);
-    testkit::pumpFor(50ms);
     EXPECT_EQ(link->property("text").toString(), QString());
+    // Only to give a play that must not start the time to show itself.
+    testkit::pumpFor(50ms);
     EXPECT_EQ(model.stateName(), QStringLiteral("stopped"));
 
     // Text that looks like an option reaches the engine as typed and fails there as a link,
