@@ -14,6 +14,7 @@
 
 #include <QSettings>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,19 @@ struct Process {
 
 class DeckViews : public PanelViewTest<Process> {
 protected:
+    // A panel as the tests find it: laid out in the shown window.
+    QQuickItem* load(const char* type, QSizeF size = {430, 700}) {
+        QQuickItem* panel = PanelViewTest::load(type, size);
+        settle();
+        return panel;
+    }
+
+    // Waits until the window has laid out what changed: a list makes and places its rows, and
+    // a popup its entries, when the window polishes them ahead of its next frame.
+    void settle() {
+        EXPECT_TRUE(QQuickTest::qWaitForPolish(&kit.window, hangGuardMilliseconds)) << "the window laid nothing out";
+    }
+
     // The library holds exactly these stations, with no favourites and no history.
     void useLibrary(const std::vector<Station>& stations) {
         for (const std::string& url : std::vector<std::string>(model.library().favoriteURLs))
@@ -61,8 +75,10 @@ protected:
         return pumpUntil([&] { return find(root, name) == nullptr; });
     }
 
-    static void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) {
+    // A click where the item stands once laid out; its handlers run as the button is released.
+    void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) {
         ASSERT_NE(item, nullptr);
+        settle();
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(item->window(), button, {}, centre.toPoint());
     }
@@ -70,14 +86,14 @@ protected:
     void type(QQuickItem* field, const QString& text) {
         ASSERT_NE(field, nullptr);
         field->setProperty("text", text);
-        pumpFor(20ms);
+        settle();
     }
 
     // Lets the directory's quiet period pass and waits for its answer.
     void settleDirectory() {
         process.setup.scheduler->advance(AppModel::directorySearchDelay);
         ASSERT_TRUE(pumpUntil([&] { return !model.directoryLoading(); }));
-        pumpFor(30ms);
+        settle();
     }
 
     std::vector<std::string> libraryNames() const {
@@ -173,7 +189,9 @@ TEST_F(DeckViews, RowsReorderByDraggingOnlyInsideTheListAndWithAnEmptyFilter) {
     ASSERT_NE(panel, nullptr);
     QQuickItem* list = find(panel, "stationsList");
     ASSERT_NE(list, nullptr);
+    // The drop is reported as the button is released.
     auto drag = [&](const Station& station, double dy, double dx = 0) {
+        settle(); // the rows where the last move put them
         QQuickItem* row = find(panel, "stationRow_" + station.url);
         ASSERT_NE(row, nullptr);
         QPointF point = row->mapToScene(QPointF(row->width() / 2, row->height() / 2));
@@ -182,7 +200,6 @@ TEST_F(DeckViews, RowsReorderByDraggingOnlyInsideTheListAndWithAnEmptyFilter) {
             QTest::mouseMove(&kit.window, (point + QPointF(dx * step / 10, dy * step / 10)).toPoint(), 10);
         }
         QTest::mouseRelease(&kit.window, Qt::LeftButton, {}, (point + QPointF(dx, dy)).toPoint(), 10);
-        pumpFor(50ms);
     };
     const double stride = list->property("stride").toDouble();
 
@@ -283,7 +300,6 @@ TEST_F(DeckViews, TheAddFormNeedsALinkAndTheRenameIsTrimmed) {
     QObject* renameDialog = panel->findChild<QObject*>("renameDialog");
     ASSERT_NE(renameDialog, nullptr);
     QMetaObject::invokeMethod(renameDialog, "openFor", Q_ARG(QVariant, QVariant(stationMap(jazz))));
-    pumpFor(30ms);
     QObject* field = renameDialog->findChild<QObject*>("renameField");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("Jazz FM"));
@@ -335,7 +351,7 @@ TEST_F(DeckViews, TheStationMenusOfferWhatTheirListAllows) {
         QObject* menu = panel->findChild<QObject*>(menuName);
         EXPECT_NE(menu, nullptr);
         QMetaObject::invokeMethod(menu, "openFor", Q_ARG(QVariant, QVariant(stationMap(station))));
-        pumpFor(30ms);
+        EXPECT_TRUE(pumpUntil([&] { return menu->property("opened").toBool(); }));
         QStringList shown;
         const int count = menu->property("count").toInt();
         for (int i = 0; i < count; ++i) {
@@ -345,7 +361,7 @@ TEST_F(DeckViews, TheStationMenusOfferWhatTheirListAllows) {
                 shown.append(quickItem->property("text").toString());
         }
         QMetaObject::invokeMethod(menu, "close");
-        pumpFor(30ms);
+        EXPECT_TRUE(pumpUntil([&] { return !menu->property("visible").toBool(); }));
         return shown;
     };
     EXPECT_EQ(entries("libraryMenu", jazz),
@@ -378,7 +394,7 @@ TEST_F(DeckViews, DiscoverShowsLoadingThenResultsOrTheErrorAndImportsAll) {
     model.loadBrowse(BrowseScope::top());
     EXPECT_TRUE(find(panel, "discoverLoading")->isVisible());
     ASSERT_TRUE(pumpUntil([&] { return !model.browseLoading(); }));
-    pumpFor(30ms);
+    settle();
     EXPECT_TRUE(find(panel, "discoverResults")->isVisible());
     EXPECT_EQ(find(panel, "panelDetail")->property("text").toString(),
               QStringLiteral("Top \u00B7 2 stations"));
@@ -397,7 +413,7 @@ TEST_F(DeckViews, DiscoverShowsLoadingThenResultsOrTheErrorAndImportsAll) {
     EXPECT_EQ(find(panel, "discoverSearch")->property("text").toString(), QString());
     EXPECT_EQ(model.browseScope(), BrowseScope::tag("80s"));
     ASSERT_TRUE(pumpUntil([&] { return !model.browseLoading(); }));
-    pumpFor(30ms);
+    settle();
     EXPECT_TRUE(find(panel, "genre_80s")->property("selected").toBool());
     EXPECT_TRUE(find(panel, "discoverEmpty")->isVisible());
     EXPECT_FALSE(find(panel, "discoverImportAll")->isVisible());
@@ -405,7 +421,7 @@ TEST_F(DeckViews, DiscoverShowsLoadingThenResultsOrTheErrorAndImportsAll) {
     process.directory.fail(true);
     model.loadBrowse(BrowseScope::topVoted());
     ASSERT_TRUE(pumpUntil([&] { return !model.browseLoading(); }));
-    pumpFor(30ms);
+    settle();
     EXPECT_TRUE(find(panel, "discoverError")->isVisible());
     EXPECT_EQ(find(panel, "discoverErrorText")->property("text").toString(), qtText(*model.browseError()));
     process.directory.fail(false);
@@ -434,8 +450,7 @@ TEST_F(DeckViews, FavouritesShowTheLibrarysDataAndLeaveWhenUnfavourited) {
     EXPECT_TRUE(gone(panel, "stationRow_" + elsewhere.url));
     EXPECT_EQ(find(panel, "panelDetail")->property("text").toString(), QStringLiteral("1 entry"));
     model.toggleFavorite(jazz);
-    pumpFor(30ms);
-    EXPECT_TRUE(find(panel, "favoritesEmpty")->isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return find(panel, "favoritesEmpty")->isVisible(); }));
     EXPECT_EQ(find(panel, "panelDetail")->property("text").toString(), QStringLiteral("0 entries"));
     EXPECT_EQ(model.library().stations.size(), 1u);
 }
@@ -469,8 +484,7 @@ TEST_F(DeckViews, HistoryOpensOnTheHooksTabAndCountsEachTab) {
     EXPECT_TRUE(find(panel, "historyEmpty")->isVisible());
     EXPECT_EQ(find(panel, "panelDetail")->property("text").toString(), QStringLiteral("0 entries"));
     model.play(Station(jazz)); // a dead link: the history keeps it all the same
-    pumpFor(30ms);
-    EXPECT_EQ(find(panel, "panelDetail")->property("text").toString(), QStringLiteral("1 entry"));
+    EXPECT_TRUE(pumpUntil([&] { return find(panel, "panelDetail")->property("text") == "1 entry"; }));
     EXPECT_TRUE(find(panel, "historyClear")->isVisible());
     click(find(panel, "historyClear"));
     EXPECT_TRUE(model.library().history.empty());
@@ -507,12 +521,12 @@ TEST_F(DeckViews, TheDeckShowsAFailureInRedAndDrivesMuteQueueAndRecording) {
     model.play(Station(missing));
     ASSERT_TRUE(pumpUntil([&] { return model.stateName() == QLatin1String("failed"); }))
         << model.stateName().toStdString();
-    pumpFor(50ms);
+    QQuickItem* subtitle = find(deck, "deckSubtitle");
+    const QString error = displayedError(model.failureText(), [](const char* key) { return qtTrId(key); });
+    EXPECT_TRUE(pumpUntil([&] { return subtitle->property("text").toString() == error; }))
+        << subtitle->property("text").toString().toStdString();
     EXPECT_EQ(find(deck, "deckTitle")->property("text").toString(), QStringLiteral("<b>Missing</b> Song"));
     EXPECT_EQ(find(deck, "deckTitle")->property("textFormat").toInt(), Qt::PlainText);
-    QQuickItem* subtitle = find(deck, "deckSubtitle");
-    EXPECT_EQ(subtitle->property("text").toString(),
-              displayedError(model.failureText(), [](const char* key) { return qtTrId(key); }));
     EXPECT_EQ(subtitle->property("color").value<QColor>(), QColor::fromRgbF(1.0f, 0.27f, 0.36f));
     EXPECT_FALSE(find(deck, "deckLive")->isVisible());
     EXPECT_TRUE(find(deck, "deckFavorite")->isVisible());
@@ -542,8 +556,7 @@ TEST_F(DeckViews, TheDeckShowsAFailureInRedAndDrivesMuteQueueAndRecording) {
     // The queue's count shows on its button.
     EXPECT_FALSE(find(deck, "deckQueueBadge")->isVisible());
     model.music()->enqueue({jazz, rock});
-    pumpFor(20ms);
-    EXPECT_TRUE(find(deck, "deckQueueBadge")->isVisible());
+    EXPECT_TRUE(pumpUntil([&] { return find(deck, "deckQueueBadge")->isVisible(); }));
     EXPECT_EQ(find(deck, "deckQueueBadge")->property("count").toString(), QStringLiteral("2"));
     click(find(deck, "deckQueue"));
     EXPECT_EQ(ui.moduleName(), QStringLiteral("music"));

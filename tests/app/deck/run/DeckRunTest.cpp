@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
+#include <QtQuickTest/quicktest.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -78,11 +79,27 @@ struct Window : MainWindowRun {
 
 class DeckRun : public WindowRunTest<Window> {
 protected:
+    // Waits until the window has laid out what changed: a list makes and places its rows, a
+    // popup and a column their items, when the window polishes them ahead of its next frame.
+    void settle() {
+        EXPECT_TRUE(QQuickTest::qWaitForPolish(run->window, hangGuardMilliseconds)) << "the window laid nothing out";
+    }
+
+    // Shows a module's panel once its entrance (a fade in, rising) has ended and it is laid out.
+    void showPanel(const char* module) {
+        ui->show(QString::fromLatin1(module));
+        QQuickItem* panel = run->find("modulePanel");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(pumpUntil([&] { return panel->opacity() == 1 && panel->y() == 0; })) << "the panel came in";
+        settle();
+    }
+
+    // A click where the item stands once laid out; its handlers run as the button is released.
     void click(QQuickItem* item) {
         ASSERT_NE(item, nullptr);
+        settle();
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(run->window, Qt::LeftButton, {}, centre.toPoint());
-        pumpFor(30ms);
     }
 
     // Clicks into a field and empties it.
@@ -94,12 +111,11 @@ protected:
         input->setProperty("text", QString());
     }
 
-    // Types into a field as the keyboard does.
+    // Types into a field as the keyboard does; each key reaches the field as it is sent.
     void type(QQuickItem* field, const QString& text) {
         enter(field);
         for (const QChar c : text)
             QTest::keyClick(run->window, c.toLatin1());
-        pumpFor(30ms);
     }
 
     // Pastes into a field as Ctrl+V does.
@@ -107,13 +123,9 @@ protected:
         enter(field);
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(run->window, Qt::Key_V, Qt::ControlModifier);
-        pumpFor(30ms);
     }
 
-    void pressReturn() {
-        QTest::keyClick(run->window, Qt::Key_Return);
-        pumpFor(30ms);
-    }
+    void pressReturn() { QTest::keyClick(run->window, Qt::Key_Return); }
 
     QString text(const char* name) const { return run->find(name)->property("text").toString(); }
 
@@ -130,17 +142,16 @@ TEST_F(DeckRun, TheFilterHookSearchesTheDirectoryAndAHitPlays) {
     start();
     if (!model->current())
         run->grab("deckrun-deck-idle.png", "deckSlot");
-    if (ui->moduleName() != QLatin1String("stations"))
-        show("stations");
+    showPanel("stations");
     QQuickItem* filter = run->find("stationsFilter");
     ASSERT_NE(filter, nullptr);
     if (filter->property("text").toString().isEmpty()) // the window was started by another test
         type(filter, QStringLiteral("Night"));
     EXPECT_EQ(filter->property("text").toString(), QStringLiteral("Night"));
-    EXPECT_NE(run->find("stationRow_http://127.0.0.1:9/night"), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return run->find("stationRow_http://127.0.0.1:9/night") != nullptr; }));
     const std::string hitRow = "directoryRow_" + run->nightURL;
     ASSERT_TRUE(pumpUntil([&] { return run->find(hitRow) != nullptr; }));
-    pumpFor(300ms);
+    settle();
     run->grab("deckrun-stations-search.png", "sidePanel");
 
     click(run->find(hitRow));
@@ -148,7 +159,8 @@ TEST_F(DeckRun, TheFilterHookSearchesTheDirectoryAndAHitPlays) {
     EXPECT_EQ(model->current()->url, run->nightURL);
     EXPECT_EQ(text("deckTitle"), QStringLiteral("Night Owl FM"));
     ASSERT_TRUE(pumpUntil([&] { return text("deckSubtitle") == QLatin1String("Owl Band - Midnight"); }));
-    pumpFor(1s);
+    // The picture shows the meters swinging with the sound.
+    EXPECT_TRUE(pumpUntil([&] { return run->find("deckMeters")->property("levelLeft").toDouble() > 0.1; }));
     run->grab("deckrun-directory-hit-playing.png");
     model->stop();
     ASSERT_TRUE(waitForState("stopped"));
@@ -156,10 +168,10 @@ TEST_F(DeckRun, TheFilterHookSearchesTheDirectoryAndAHitPlays) {
 
 TEST_F(DeckRun, PlayFromTheListPauseAndResumeFromTheDeckAndRecord) {
     start();
-    show("stations");
+    showPanel("stations");
     type(run->find("stationsFilter"), QString());
-    QQuickItem* row = run->find("stationRow_" + run->liveURL);
-    ASSERT_NE(row, nullptr);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (row = run->find("stationRow_" + run->liveURL)) != nullptr; }));
     click(row);
     ASSERT_TRUE(waitForState("playing")) << model->failureText().toStdString();
     ASSERT_TRUE(pumpUntil([&] { return text("deckSubtitle") == QLatin1String("Artist One - Song One"); }));
@@ -168,8 +180,7 @@ TEST_F(DeckRun, PlayFromTheListPauseAndResumeFromTheDeckAndRecord) {
     EXPECT_TRUE(row->property("current").toBool());
     EXPECT_TRUE(run->find("deckMeters")->property("moving").toBool());
     EXPECT_TRUE(pumpUntil([&] { return run->find("deckMeters")->property("levelLeft").toDouble() > 0.1; }));
-    pumpFor(1500ms);
-    EXPECT_NE(run->find("clockElapsed")->property("text").toString(), QStringLiteral("0:00"));
+    EXPECT_TRUE(pumpUntil([&] { return text("clockElapsed") != QLatin1String("0:00"); })) << "the clock runs";
     run->grab("deckrun-deck-playing.png", "deckSlot");
     run->grab("deckrun-window-playing.png");
 
@@ -189,8 +200,10 @@ TEST_F(DeckRun, PlayFromTheListPauseAndResumeFromTheDeckAndRecord) {
     // A recording from the deck: the running time, then a file with sound in it.
     click(run->find("recordButton"));
     ASSERT_TRUE(model->isRecording());
-    pumpFor(2500ms);
-    EXPECT_NE(text("recordText"), QStringLiteral("REC"));
+    EXPECT_TRUE(pumpUntil([&] {
+        const QString shown = text("recordText");
+        return shown != QLatin1String("REC") && shown != QLatin1String("0:00");
+    })) << "the running time";
     run->grab("deckrun-deck-recording.png", "deckSlot");
     click(run->find("recordButton"));
     EXPECT_FALSE(model->isRecording());
@@ -206,9 +219,9 @@ TEST_F(DeckRun, PlayFromTheListPauseAndResumeFromTheDeckAndRecord) {
 
 TEST_F(DeckRun, AFilterNarrowsTheListAndTheFormAddsAStation) {
     start();
-    show("stations");
+    showPanel("stations");
     type(run->find("stationsFilter"), QStringLiteral("tone"));
-    EXPECT_NE(run->find("stationRow_" + run->liveURL), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return run->find("stationRow_" + run->liveURL) != nullptr; }));
     EXPECT_TRUE(pumpUntil([&] { return run->find("stationRow_http://127.0.0.1:9/night") == nullptr; }));
     type(run->find("stationsFilter"), QString());
     EXPECT_TRUE(run->find("stationsList")->isVisible());
@@ -217,11 +230,11 @@ TEST_F(DeckRun, AFilterNarrowsTheListAndTheFormAddsAStation) {
     click(run->find("stationsAdd"));
     ASSERT_TRUE(pumpUntil([&] { return run->find("addForm") != nullptr; }));
     type(run->find("addName"), QStringLiteral("Evening Jazz"));
-    pressReturn(); // no link yet: nothing happens
+    pressReturn(); // no link yet: nothing happens (the form adds, or not, as Return reaches it)
     EXPECT_NE(run->find("addForm"), nullptr);
     EXPECT_EQ(model->library().stations.size(), before);
     type(run->find("addGenre"), QStringLiteral("jazz"));
-    pumpFor(300ms);
+    settle();
     run->grab("deckrun-add-form.png", "sidePanel");
     type(run->find("addLink"), QStringLiteral("http://127.0.0.1:9/evening"));
     pressReturn();
@@ -236,7 +249,7 @@ TEST_F(DeckRun, AFilterNarrowsTheListAndTheFormAddsAStation) {
 // open with the cursor in it; line breaks pasted into the name are kept out of it.
 TEST_F(DeckRun, TheFormRefusesWhatIsNoStationLink) {
     start();
-    show("stations");
+    showPanel("stations");
     type(run->find("stationsFilter"), QString());
     const auto before = model->library().stations;
     click(run->find("stationsAdd"));
@@ -270,7 +283,7 @@ TEST_F(DeckRun, TheFormRefusesWhatIsNoStationLink) {
         EXPECT_TRUE(linkFocused());
         EXPECT_EQ(model->library().stations, before);
     }
-    pumpFor(300ms);
+    settle();
     run->grab("deckrun-add-form-refused.png", "sidePanel");
     click(run->find("addConfirm")); // the button refuses alike
     EXPECT_NE(run->find("addForm"), nullptr);
@@ -291,50 +304,56 @@ TEST_F(DeckRun, TheFormRefusesWhatIsNoStationLink) {
 
 TEST_F(DeckRun, PicturesOfEveryPanel) {
     start();
-    show("stations");
+    showPanel("stations");
     type(run->find("stationsFilter"), QString());
     model->toggleFavorite(model->library().stations.front());
-    pumpFor(300ms);
+    settle();
     run->grab("deckrun-stations-list.png", "sidePanel");
+    // The list and the grid cross-fade: the list goes once the grid is all there.
+    const auto listGone = [&] { return !run->find("stationsList")->isVisible(); };
     ui->setStationGrid(true);
-    pumpFor(500ms);
+    ASSERT_TRUE(pumpUntil(listGone));
     run->grab("deckrun-stations-grid.png", "sidePanel");
     ui->setStationGrid(false);
 
-    show("discover");
+    showPanel("discover");
     ASSERT_TRUE(pumpUntil([&] { return !model->browseLoading() && !model->browseResults().empty(); }));
-    pumpFor(500ms);
-    EXPECT_TRUE(run->find("discoverResults")->isVisible());
-    EXPECT_NE(run->find("genre_Jazz"), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return run->find("discoverResults")->isVisible(); }));
+    EXPECT_TRUE(pumpUntil([&] { return run->find("genre_Jazz") != nullptr; })) << "the directory's genres";
+    settle();
     run->grab("deckrun-discover.png", "sidePanel");
     ASSERT_TRUE(pumpUntil([&] { return model->countries().size() == 2; }));
     click(run->find("countryMenuButton"));
     ASSERT_TRUE(pumpUntil([&] { return run->find("country_AT") != nullptr; }));
-    pumpFor(300ms);
+    QObject* countries = run->find("country_AT")->property("menu").value<QObject*>();
+    ASSERT_NE(countries, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return countries->property("opened").toBool(); }));
     run->grab("deckrun-discover-countries.png", "sidePanel");
     click(run->find("country_AT"));
     ASSERT_TRUE(pumpUntil([&] { return !model->browseLoading(); }));
     EXPECT_EQ(model->browseScopeValue().value("kind").toString(), QStringLiteral("country"));
     EXPECT_EQ(text("countryLabel"), QStringLiteral("Austria"));
 
-    show("favorites");
+    showPanel("favorites");
     run->grab("deckrun-favourites.png", "sidePanel");
 
     model->play(Station(model->library().stations.front()));
     ASSERT_TRUE(waitForState("playing"));
     ASSERT_TRUE(pumpUntil([&] { return !model->songLog().empty(); }));
     // The tile on air: its level glyph and the spectrum edge.
-    show("stations");
+    showPanel("stations");
     ui->setStationGrid(true);
-    pumpFor(800ms);
-    EXPECT_NE(run->find("tileEqualizer"), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return run->find("tileEqualizer") != nullptr; }));
+    ASSERT_TRUE(pumpUntil(listGone));
     run->grab("deckrun-stations-grid-playing.png", "sidePanel");
     ui->setStationGrid(false);
-    show("history");
+    showPanel("history");
     click(run->find("historyTab_played"));
+    settle();
     run->grab("deckrun-history-played.png", "sidePanel");
     click(run->find("historyTab_songs"));
-    EXPECT_NE(run->find("songRow0"), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return run->find("songRow0") != nullptr; }));
+    settle();
     run->grab("deckrun-history-songs.png", "sidePanel");
     const auto database = model->music()->database();
     ASSERT_TRUE(database);
@@ -342,16 +361,17 @@ TEST_F(DeckRun, PicturesOfEveryPanel) {
     model->music()->bumpDatabaseRevision();
     click(run->find("historyTab_heard"));
     ASSERT_TRUE(pumpUntil([&] { return run->find("heardRow0") != nullptr; }));
-    pumpFor(300ms);
+    settle();
     run->grab("deckrun-history-heard.png", "sidePanel");
-    pumpFor(500ms);
     run->grab("deckrun-deck.png", "deckSlot");
 
     // At the window's narrowest the deck's second row still fits: the volume slider ends
-    // inside the deck's padding.
+    // inside the deck's padding. The display resizes the window when it gets to it.
     const QSize size = run->window->size();
-    run->window->resize(run->window->minimumSize());
-    pumpFor(600ms);
+    const QSize narrowest = run->window->minimumSize();
+    run->window->resize(narrowest);
+    ASSERT_TRUE(pumpUntil([&] { return run->window->size() == narrowest; })) << run->window->width();
+    settle();
     QQuickItem* deck = run->find("deckSlot");
     QQuickItem* volume = run->find("deckVolume");
     run->grab("deckrun-deck-narrow.png", "deckSlot");
@@ -359,8 +379,8 @@ TEST_F(DeckRun, PicturesOfEveryPanel) {
     EXPECT_LE(volumeEnd, deck->width() - 20 + 0.5) << deck->width();
     EXPECT_GE(volume->width(), 64);
     run->window->resize(size);
-    pumpFor(300ms);
+    EXPECT_TRUE(pumpUntil([&] { return run->window->size() == size; }));
     model->stop();
     ASSERT_TRUE(waitForState("stopped"));
-    show("stations");
+    showPanel("stations");
 }
