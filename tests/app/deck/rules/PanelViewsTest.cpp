@@ -56,7 +56,8 @@ protected:
     // Waits until the window has laid out what changed: a list makes and places its rows, and
     // a popup its entries, when the window polishes them ahead of its next frame.
     void settle() {
-        EXPECT_TRUE(QQuickTest::qWaitForPolish(&kit.window, hangGuardMilliseconds)) << "the window laid nothing out";
+        EXPECT_TRUE(QQuickTest::qWaitForPolish(&kit.window, hangGuardMilliseconds))
+            << "the window laid nothing out";
     }
 
     // The library holds exactly these stations, with no favourites and no history.

@@ -82,7 +82,8 @@ protected:
     // Waits until the window has laid out what changed: a list makes and places its rows, a
     // popup and a column their items, when the window polishes them ahead of its next frame.
     void settle() {
-        EXPECT_TRUE(QQuickTest::qWaitForPolish(run->window, hangGuardMilliseconds)) << "the window laid nothing out";
+        EXPECT_TRUE(QQuickTest::qWaitForPolish(run->window, hangGuardMilliseconds))
+            << "the window laid nothing out";
     }
 
     // Shows a module's panel once its entrance (a fade in, rising) has ended and it is laid out.
@@ -90,7 +91,8 @@ protected:
         ui->show(QString::fromLatin1(module));
         QQuickItem* panel = run->find("modulePanel");
         ASSERT_NE(panel, nullptr);
-        EXPECT_TRUE(pumpUntil([&] { return panel->opacity() == 1 && panel->y() == 0; })) << "the panel came in";
+        EXPECT_TRUE(pumpUntil([&] { return panel->opacity() == 1 && panel->y() == 0; }))
+            << "the panel came in";
         settle();
     }
 

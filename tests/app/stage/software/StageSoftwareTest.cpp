@@ -92,7 +92,8 @@ TEST(StageOnSoftware, EveryModeDrawsTheFallbackScope) {
         // The drawing is chosen once the renderer is in the window.
         auto* loader = renderer->findChild<QQuickItem*>(QStringLiteral("modeDrawing"));
         ASSERT_TRUE(loader);
-        ASSERT_TRUE(testkit::pumpUntil([&] { return loader->property("item").value<QObject*>() != nullptr; }));
+        ASSERT_TRUE(
+            testkit::pumpUntil([&] { return loader->property("item").value<QObject*>() != nullptr; }));
         EXPECT_EQ(loader->property("item").value<QObject*>()->objectName(), QStringLiteral("fallbackScope"));
 
         const QImage image = window.grabWindow();
@@ -124,12 +125,11 @@ TEST(KitOnSoftware, APanelBackdropDrawsItsTintAndLight) {
     for (const QSize size : {QSize(300, 200), QSize(220, 170)}) {
         SCOPED_TRACE(size.width());
         backdrop->setSize(size);
-        ASSERT_TRUE(testkit::pumpUntil(
-            [&] {
-                const QImage image = window.grabWindow();
-                return image.pixelColor(size.width() + 5, 5) == QColor(Qt::white) &&
-                       image.pixelColor(size.width() - 5, 5) != QColor(Qt::white);
-            }));
+        ASSERT_TRUE(testkit::pumpUntil([&] {
+            const QImage image = window.grabWindow();
+            return image.pixelColor(size.width() + 5, 5) == QColor(Qt::white) &&
+                   image.pixelColor(size.width() - 5, 5) != QColor(Qt::white);
+        }));
         const QImage image = window.grabWindow();
         // The corners of the backdrop's grid carry the look's own colours; between them the
         // blend is linear, as on a GPU.
