@@ -63,7 +63,9 @@ TEST(PlaylistImporter, ExtendedM3U) {
         {
             {"Second Name", "https://jazz.example/live", "Jazz"},
             {"Pop Hits", "HTTP://POP.EXAMPLE/stream", "Pop"},
-            {"best.example", "https://best.example:8000/live"},
+            // A quote in a name is part of it, and hides no comma of the attributes.
+            {"The \"Best", "https://best.example:8000/live"},
+            {"Talk \"Live\" Radio", "http://talk.example/live", "Talk"},
             {"file:///home/user/Music/song.mp3", "file:///home/user/Music/song.mp3", "", MediaKind::file},
             {"www.youtube.com", "https://www.youtube.com/watch?v=abc", "", MediaKind::youtube},
         });
@@ -238,8 +240,36 @@ TEST(PlaylistImporter, ExportedStationsImportBack) {
     song.name = "Song";
     song.url = "file:///home/user/Music/song.mp3";
     std::vector<Station> stations{jazz, clip, song};
+    // Names the export writes as they are: quotes, commas and text that reads like attributes
+    // stay the name, and give no genre.
+    const std::pair<const char*, const char*> quoted[] = {
+        {"Say \"Hi\" FM", ""},
+        {"group-title=\"x\",Name \"Q\"", ""},
+        {",Name \"Q\"", ""},
+        {",Name \"Q\" tail", "pop"},
+        {"tvg-name=\"x\",Name \"Q\"", "rock, indie"},
+        {"Quote, \"Radio\"", "say 'jazz'"},
+        {"The \"Best", ""},
+        {"\"", "a \u2018b\u2019, c"},
+        {"key=\"a, b\" Name", ""},
+    };
+    for (const auto& [name, genre] : quoted) {
+        Station station;
+        station.name = name;
+        station.genre = genre;
+        station.url = "https://q" + std::to_string(stations.size()) + ".example/live";
+        stations.push_back(station);
+    }
 
     fs::path file = testkit::makeTemporaryFolder("export") / "ZintraRadio.m3u";
     platform::writeFileAtomically(file, PlaylistImporter::exportM3U(stations));
-    EXPECT_EQ(PlaylistImporter::importFile(file), stations);
+    const auto imported = PlaylistImporter::importFile(file);
+    const auto namesAndGenres = [](const std::vector<Station>& list) {
+        std::vector<std::string> texts;
+        for (const Station& station : list)
+            texts.push_back(station.name + " | " + station.genre);
+        return texts;
+    };
+    EXPECT_EQ(namesAndGenres(imported), namesAndGenres(stations));
+    EXPECT_EQ(imported, stations);
 }

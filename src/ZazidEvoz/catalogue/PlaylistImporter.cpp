@@ -69,6 +69,42 @@ std::vector<Station> dedupe(std::vector<Station> stations) {
     return uniqueByURL(std::move(stations));
 }
 
+struct ExtinfLine {
+    std::optional<std::string> name;       // absent when no comma ends the attributes
+    std::optional<std::string> groupTitle; // the first "group-title" attribute
+};
+
+// "#EXTINF:<duration> key="value" ...,<name>". A quoted value may hold commas; the name is all
+// that follows the comma after the attributes, quotes included, so a quote in a name (which
+// the export writes as it is) never hides its comma.
+ExtinfLine readExtinf(std::string_view line) {
+    constexpr std::string_view tag = "#EXTINF";
+    ExtinfLine extinf;
+    std::size_t keyStart = tag.size();
+    for (std::size_t at = tag.size(); at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == ',') {
+            extinf.name = text::trimmedHorizontalWhitespace(line.substr(at + 1));
+            break;
+        }
+        if (c == ' ' || c == '\t' || c == ':') {
+            keyStart = at + 1;
+            continue;
+        }
+        if (c != '"' || line[at - 1] != '=')
+            continue;
+        std::size_t close = line.find('"', at + 1);
+        if (close == std::string_view::npos)
+            continue; // an unclosed value: its quote is text
+        std::string_view key = line.substr(keyStart, at - 1 - keyStart);
+        if (key == "group-title" && !extinf.groupTitle)
+            extinf.groupTitle = std::string(line.substr(at + 1, close - at - 1));
+        at = close;
+        keyStart = close + 1;
+    }
+    return extinf;
+}
+
 const json::Value* member(const json::Value& object, const char* key) {
     auto found = object.find(key);
     return found == object.end() ? nullptr : &*found;
@@ -205,17 +241,11 @@ std::vector<Station> parseM3U(std::string_view text) {
         if (line.empty())
             continue;
         if (text::startsWithIgnoringAsciiCase(line, "#extinf")) {
-            // A comma inside a quoted attribute does not end the attributes.
-            std::size_t lastQuote = line.rfind('"');
-            std::size_t comma = line.find(',', lastQuote == std::string::npos ? 0 : lastQuote);
-            if (comma != std::string::npos)
-                pendingName = text::trimmedHorizontalWhitespace(std::string_view(line).substr(comma + 1));
-            constexpr std::string_view groupTitle = "group-title=\"";
-            if (std::size_t start = line.find(groupTitle); start != std::string::npos) {
-                start += groupTitle.size();
-                if (std::size_t end = line.find('"', start); end != std::string::npos)
-                    pendingGenre = line.substr(start, end - start);
-            }
+            ExtinfLine extinf = readExtinf(line);
+            if (extinf.name)
+                pendingName = std::move(extinf.name);
+            if (extinf.groupTitle)
+                pendingGenre = std::move(*extinf.groupTitle);
             continue;
         }
         if (line.starts_with("#") || !hasAcceptedScheme(line))
