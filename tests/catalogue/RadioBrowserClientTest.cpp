@@ -56,6 +56,11 @@ public:
         released_ = true;
         arrived_.notify_all();
     }
+    // Stalled requests that have been answered.
+    int stallsEnded() const {
+        std::lock_guard lock(mutex_);
+        return stallsEnded_;
+    }
 
 private:
     void respond(const httplib::Request& request, httplib::Response& response) {
@@ -77,8 +82,10 @@ private:
             response.set_content("<html>maintenance</html>", "text/html");
             break;
         case Behaviour::Stall: {
+            // Until the test lets it go (or, bounded, the mirror goes).
             std::unique_lock lock(mutex_);
-            arrived_.wait_for(lock, 10s, [this] { return released_; });
+            arrived_.wait_for(lock, ZazidEvoz::testkit::hangGuard, [this] { return released_; });
+            ++stallsEnded_;
             response.set_content("[]", "application/json");
             break;
         }
@@ -115,6 +122,7 @@ private:
     std::vector<std::string> targets_;
     std::vector<std::string> userAgents_;
     bool released_ = false;
+    int stallsEnded_ = 0;
     testkit::LocalHttpServer local_;
 };
 
@@ -399,8 +407,8 @@ TEST(RadioBrowserClient, TricklingMirrorIsPassedOverWithinOneTimeBudget) {
     EXPECT_EQ(trickling.targets().size(), 1u);
 
     // Mirrors that stay silent for less than the idle span share the one budget: each is asked
-    // within its share, and the walk fails once the budget is spent (a stalled mirror would
-    // answer after 10 s).
+    // within its share, and the walk fails once the budget is spent (a stalled mirror answers
+    // only when the test is over).
     Mirror stalling[3] = {Mirror(Mirror::Behaviour::Stall), Mirror(Mirror::Behaviour::Stall),
                           Mirror(Mirror::Behaviour::Stall)};
     RadioBrowserClient patient({stalling[0].base(), stalling[1].base(), stalling[2].base()}, 20s, 1500ms);
@@ -530,15 +538,15 @@ TEST(RadioBrowserClient, ClickReports) {
     EXPECT_EQ(mirror.targets(),
               std::vector<std::string>{"/json/url/9617a958-0601-11e8-ae97-52543be04c81%2F..%2Fx%20y"});
 
-    // A report still waiting for a stalled mirror does not hold up the client's end.
+    // A report still waiting for a stalled mirror does not hold up the client's end: the client
+    // is gone while the mirror, which the client would wait for, still holds the request.
     Mirror stalling(Mirror::Behaviour::Stall);
-    auto started = std::chrono::steady_clock::now();
     {
-        RadioBrowserClient client({stalling.base()});
+        RadioBrowserClient client({stalling.base()}, testkit::hangGuard, testkit::hangGuard);
         client.countClick(listed);
         ASSERT_TRUE(stalling.waitForRequests(1));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_EQ(stalling.stallsEnded(), 0);
 }
 
 TEST(RadioBrowserClient, CancellingStopsAtTheCurrentMirror) {
