@@ -1,5 +1,6 @@
 #include "EngineTestKit.hpp"
 #include "ZazidEvoz/core/MediaFolders.hpp"
+#include "support/HeldPassage.hpp"
 #include "support/Sandbox.hpp"
 
 #include <fstream>
@@ -38,6 +39,13 @@ struct PlayingEngine {
     double deliveredSeconds() {
         AudioEngine& engine = harness.engine();
         return engine.elapsed() + double(engine.bufferedSamples()) / 2.0 / AudioEngine::sampleRate;
+    }
+
+    // Waits until the decoder has delivered `seconds` more, all offered to a recording that
+    // runs: the decoder's pace, not the clock's, says when.
+    bool deliverMore(double seconds = 0.5) {
+        const double start = deliveredSeconds();
+        return harness.waitFor([&] { return deliveredSeconds() > start + seconds; });
     }
 
     std::vector<std::string> failures() const {
@@ -240,19 +248,54 @@ TEST(Recorder, AnEncoderStillAtWorkFinishesTheFile) {
 }
 
 // Stopped before any audio reached the encoder (the same moment it started, or while a
-// paused station delivers nothing): ffmpeg would still write a tagged file of no length.
+// paused station delivers nothing): ffmpeg would still write a tagged file of no length. Split
+// by song meanwhile, it is still one recording of nothing, said once.
 TEST(Recorder, ARecordingWithoutAudioIsNotSaved) {
+    for (int files : {1, 3}) {
+        SCOPED_TRACE(std::to_string(files) + " files");
+        PlayingEngine playing;
+        AudioEngine& engine = playing.harness.engine();
+        engine.pause();
+        ASSERT_TRUE(playing.harness.waitFor([] { return childProcesses().empty(); }));
+        const auto folder = makeTemporaryFolder("recordings");
+        for (int file = 1; file <= files; ++file)
+            engine.startRecording(folder / (std::to_string(file) + ".mp3"), "Song", "Artist");
+        EXPECT_EQ(engine.stopRecording(), folder / (std::to_string(files) + ".mp3"));
+        // Each has reported how it ended once it is off the list.
+        ASSERT_TRUE(playing.harness.waitFor([&] { return engine.recordingsWithoutAudio().empty(); }));
+        playing.harness.drain();
+        EXPECT_EQ(folderEntries(folder), std::vector<std::string>{});
+        EXPECT_EQ(playing.failures(), std::vector<std::string>{"no audio was recorded"});
+        EXPECT_TRUE(playing.saved().empty());
+    }
+}
+
+// Split by song, a stop just after the next song's file began leaves that file without audio:
+// it is dropped without a word, and the song saved whole is the recording.
+TEST(Recorder, ASplitsFileThatGotNoAudioIsDroppedWithoutAWord) {
     PlayingEngine playing;
     AudioEngine& engine = playing.harness.engine();
-    engine.pause();
-    ASSERT_TRUE(playing.harness.waitFor([] { return childProcesses().empty(); }));
-    auto file = makeTemporaryFolder("recordings") / "empty.mp3";
-    engine.startRecording(file, "Song", "Artist");
-    EXPECT_EQ(engine.stopRecording(), file);
-    ASSERT_TRUE(playing.harness.waitFor([&] { return !playing.failures().empty(); }));
-    EXPECT_EQ(playing.failures(), std::vector<std::string>{"no audio was recorded"});
-    EXPECT_TRUE(playing.saved().empty());
-    EXPECT_FALSE(std::filesystem::exists(file));
+    const auto folder = makeTemporaryFolder("recordings");
+    const auto first = folder / "first.mp3", second = folder / "second.mp3";
+    engine.startRecording(first, "First", "Artist");
+    ASSERT_TRUE(playing.deliverMore());
+    {
+        // The decoder is held as it is about to hand the second file its first audio: the stop
+        // comes first, however the threads run.
+        HeldPassage decoder(platform::TestPoint::RecordingOffer,
+                            [&] { return engine.currentRecordingURL() == second; });
+        engine.startRecording(second, "Second", "Artist");
+        ASSERT_TRUE(playing.harness.waitFor([&] { return decoder.isHeld(); }));
+        EXPECT_EQ(engine.stopRecording(), second);
+    }
+    // Off the engine's list once it has ended, and reported whatever it reports.
+    ASSERT_TRUE(playing.harness.waitFor([&] { return engine.recordingsWithoutAudio().empty(); }));
+    ASSERT_TRUE(playing.harness.waitFor([&] { return !playing.saved().empty(); }))
+        << ::testing::PrintToString(playing.failures());
+    EXPECT_FALSE(std::filesystem::exists(second));
+    EXPECT_EQ(playing.failures(), std::vector<std::string>{});
+    EXPECT_EQ(playing.saved(), std::vector<std::filesystem::path>{first});
+    EXPECT_GT(std::filesystem::file_size(first), 0u);
 }
 
 // Closing the app must not wait on encoders that hang: all of them get the same second.

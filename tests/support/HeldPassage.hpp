@@ -5,24 +5,30 @@
 #include "ZazidEvoz/platform/FaultInjection.hpp"
 
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 
 namespace ZazidEvoz::testkit {
 
-// Holds the first thread that passes a test point until the test lets it go; later ones pass.
-// Going, it lets the held thread go and disarms every test point.
+// Holds the first thread that passes a test point (while `when` holds, if given; it is asked
+// on the passing thread) until the test lets it go; later ones pass. Going, it lets the held
+// thread go and disarms every test point.
 class HeldPassage {
 public:
-    explicit HeldPassage(platform::TestPoint point) {
-        platform::FaultInjection::onPassing(point, [this] {
-            std::unique_lock lock(mutex_);
-            if (std::exchange(taken_, true))
+    explicit HeldPassage(platform::TestPoint point, std::function<bool()> when = {}) {
+        // The held thread wakes after the passage may have gone: what it reads is shared.
+        platform::FaultInjection::onPassing(point, [state = state_, when = std::move(when)] {
+            if (when && !when())
                 return;
-            heldThread_ = std::this_thread::get_id();
-            changed_.notify_all();
-            changed_.wait(lock, [this] { return released_; });
+            std::unique_lock lock(state->mutex);
+            if (std::exchange(state->taken, true))
+                return;
+            state->heldThread = std::this_thread::get_id();
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->released; });
         });
     }
     ~HeldPassage() {
@@ -33,27 +39,30 @@ public:
     HeldPassage& operator=(const HeldPassage&) = delete;
 
     bool isHeld() const {
-        std::lock_guard lock(mutex_);
-        return taken_ && !released_;
+        std::lock_guard lock(state_->mutex);
+        return state_->taken && !state_->released;
     }
     // The thread it holds or held; none before one passed.
     std::thread::id heldThread() const {
-        std::lock_guard lock(mutex_);
-        return heldThread_;
+        std::lock_guard lock(state_->mutex);
+        return state_->heldThread;
     }
     void release() {
         {
-            std::lock_guard lock(mutex_);
-            released_ = true;
+            std::lock_guard lock(state_->mutex);
+            state_->released = true;
         }
-        changed_.notify_all();
+        state_->changed.notify_all();
     }
 
 private:
-    mutable std::mutex mutex_;
-    std::condition_variable changed_;
-    bool taken_ = false, released_ = false;
-    std::thread::id heldThread_;
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool taken = false, released = false;
+        std::thread::id heldThread;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace ZazidEvoz::testkit

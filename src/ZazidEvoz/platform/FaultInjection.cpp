@@ -17,7 +17,7 @@ std::atomic<int>& countdownFor(Seam seam) {
 }
 
 // The actions of the test points; `armed` lets an unarmed point pass without the lock.
-constexpr std::size_t pointCount = static_cast<std::size_t>(TestPoint::LaunchRequest) + 1;
+constexpr std::size_t pointCount = static_cast<std::size_t>(TestPoint::RecordingOffer) + 1;
 struct Points {
     std::atomic<bool> armed{false};
     std::mutex lock; // guards actions

@@ -19,7 +19,17 @@ enum class Seam { ProcessStart, HttpRequest, AtomicWrite, ThreadStart };
 // recordings and save.
 // LaunchRequest: the thread that answers later launches has read one's request and is about to
 // answer it.
-enum class TestPoint { RingWrite, StateReport, EventReport, TaskStart, PlaybackFailure, ShutDown, LaunchRequest };
+// RecordingOffer: a decoder thread is about to hand a piece of audio to a recording.
+enum class TestPoint {
+    RingWrite,
+    StateReport,
+    EventReport,
+    TaskStart,
+    PlaybackFailure,
+    ShutDown,
+    LaunchRequest,
+    RecordingOffer
+};
 
 namespace FaultInjection {
 

@@ -1181,6 +1181,11 @@ void AudioEngine::startRecording(const std::filesystem::path& file, const std::o
         throw EngineError::missingTool("ffmpeg");
     // The running recording is fed until the new one takes over, so that a split loses none
     // of the audio that arrives while the new encoder starts.
+    std::shared_ptr<StreamRecorder> running;
+    {
+        std::lock_guard guard(lock_);
+        running = recorder_;
+    }
     std::shared_ptr<StreamRecorder> recorder;
     std::filesystem::path reserved;
     try {
@@ -1189,7 +1194,8 @@ void AudioEngine::startRecording(const std::filesystem::path& file, const std::o
         reserved = reserveRecordingFile(file);
         try {
             recorder = std::make_shared<StreamRecorder>(
-                *ffmpeg, reserved, title, artist, [this](EngineEvent event) { report(std::move(event)); });
+                *ffmpeg, reserved, title, artist, [this](EngineEvent event) { report(std::move(event)); },
+                running.get());
         } catch (...) {
             std::error_code ignored;
             std::filesystem::remove(reserved, ignored);
@@ -1226,6 +1232,22 @@ std::optional<std::filesystem::path> AudioEngine::currentRecordingURL() const {
     if (!recorder_)
         return std::nullopt;
     return recorder_->file();
+}
+
+std::vector<std::filesystem::path> AudioEngine::recordingsWithoutAudio() const {
+    std::vector<std::shared_ptr<StreamRecorder>> recorders;
+    {
+        std::lock_guard guard(lock_);
+        recorders = finishedRecorders_;
+        if (recorder_)
+            recorders.push_back(recorder_);
+    }
+    // Asked outside the engine lock: the recorders take their own.
+    std::vector<std::filesystem::path> files;
+    for (const auto& recorder : recorders)
+        if (!recorder->tookAudio() && !recorder->isDone())
+            files.push_back(recorder->file());
+    return files;
 }
 
 std::optional<std::filesystem::path> AudioEngine::finishRecording() {

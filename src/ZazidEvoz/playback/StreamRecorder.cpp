@@ -1,5 +1,6 @@
 #include "StreamRecorder.hpp"
 
+#include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "ZazidEvoz/platform/Threads.hpp"
 
 #include <algorithm>
@@ -76,8 +77,9 @@ std::filesystem::path reserveRecordingFile(const std::filesystem::path& file) {
 StreamRecorder::StreamRecorder(const std::string& ffmpeg, std::filesystem::path file,
                                const std::optional<std::string>& title,
                                const std::optional<std::string>& artist,
-                               std::function<void(EngineEvent)> report)
-    : file_(std::move(file)), report_(std::move(report)), encoder_([&] {
+                               std::function<void(EngineEvent)> report, const StreamRecorder* continuing)
+    : file_(std::move(file)), report_(std::move(report)),
+      run_(continuing ? continuing->run_ : std::make_shared<Run>()), encoder_([&] {
           platform::ProcessOptions options;
           options.arguments = {ffmpeg};
           auto arguments = recorderArguments(file_, title, artist);
@@ -92,6 +94,7 @@ StreamRecorder::StreamRecorder(const std::string& ffmpeg, std::filesystem::path 
               throw EngineError::recorderFailed(error.what());
           }
       }()) {
+    number_ = ++run_->files;
     input_ = encoder_.takeInput();
     // Writes never block: the writer waits in slices, so it can give up on a stuck encoder.
     ::fcntl(input_.get(), F_SETFL, ::fcntl(input_.get(), F_GETFL) | O_NONBLOCK);
@@ -108,6 +111,7 @@ StreamRecorder::~StreamRecorder() {
 }
 
 StreamRecorder::Offer StreamRecorder::offer(const char* data, std::size_t size) {
+    platform::FaultInjection::pass(platform::TestPoint::RecordingOffer);
     std::lock_guard guard(lock_);
     if (!failure_.empty())
         return Offer::failed;
@@ -120,6 +124,11 @@ StreamRecorder::Offer StreamRecorder::offer(const char* data, std::size_t size) 
     queue_.emplace_back(data, data + size);
     queuedBytes_ += size;
     changed_.notify_all();
+    if (!std::exchange(tookAudio_, true)) {
+        int first = run_->firstWithAudio.load();
+        while (number_ < first && !run_->firstWithAudio.compare_exchange_weak(first, number_)) {
+        }
+    }
     return Offer::accepted;
 }
 
@@ -152,6 +161,11 @@ void StreamRecorder::hurry(Clock::time_point deadline) {
 bool StreamRecorder::isDone() const {
     std::lock_guard guard(lock_);
     return done_;
+}
+
+bool StreamRecorder::tookAudio() const {
+    std::lock_guard guard(lock_);
+    return tookAudio_;
 }
 
 Clock::time_point StreamRecorder::giveUpTimeLocked() const {
@@ -272,10 +286,13 @@ void StreamRecorder::reportOutcome(bool exited) {
     bool hasData = !error && size > 0;
     std::optional<std::string> failure;
     bool keepFile = hasData;
+    bool dropped = false;
     if (bytesWritten_ == 0) {
         // Without audio the encoder writes at most an empty tagged file: not a recording.
-        failure = "no audio was recorded";
         keepFile = false;
+        dropped = !tookAudio() && (run_->files.load() > number_ || run_->firstWithAudio.load() < number_);
+        if (!dropped)
+            failure = "no audio was recorded";
     } else if (!exited) {
         // What it wrote so far stays: a partial recording is better than none.
         failure = "ffmpeg did not finish the recording";
@@ -287,7 +304,7 @@ void StreamRecorder::reportOutcome(bool exited) {
         std::filesystem::remove(file_, error);
     if (failure)
         report_(EngineEvents::RecordingFailed{*failure});
-    else
+    else if (!dropped)
         report_(EngineEvents::RecordingSaved{file_});
     std::lock_guard guard(lock_);
     done_ = true;

@@ -13,6 +13,7 @@
 #include "EngineTypes.hpp"
 #include "ZazidEvoz/platform/Process.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -20,6 +21,8 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -53,11 +56,16 @@ public:
     static constexpr std::chrono::milliseconds closingTime{1000};
 
     // Starts the encoder on `file` (already reserved). `report` receives the final
-    // recordingSaved or recordingFailed event from the writer thread. Throws
+    // recordingSaved or recordingFailed event from the writer thread. `continuing` is the
+    // recording this file takes over from (a split by song), if any. Throws
     // EngineError::recorderFailed when the encoder cannot be started.
+    //
+    // A file that no audio reached is removed. It is a failure only when the whole recording
+    // got none: a file followed by another, or after one that took audio, goes without a word
+    // (a stop or a split just after a split), as the recording's songs are in its other files.
     StreamRecorder(const std::string& ffmpeg, std::filesystem::path file,
                    const std::optional<std::string>& title, const std::optional<std::string>& artist,
-                   std::function<void(EngineEvent)> report);
+                   std::function<void(EngineEvent)> report, const StreamRecorder* continuing = nullptr);
     // Finishes, giving the encoder `closingTime` at most, and waits for the writer.
     ~StreamRecorder();
     StreamRecorder(const StreamRecorder&) = delete;
@@ -77,9 +85,18 @@ public:
     void hurry(std::chrono::steady_clock::time_point deadline);
     // True once the outcome has been reported.
     bool isDone() const;
+    // Whether any audio was queued for the file.
+    bool tookAudio() const;
 
 private:
     enum class Write { done, failed, abandoned };
+
+    // The files of one recording split by song, numbered from 1 in the order they were
+    // started, and the number of the first that took audio.
+    struct Run {
+        std::atomic<int> files{0};
+        std::atomic<int> firstWithAudio{std::numeric_limits<int>::max()};
+    };
 
     void writeLoop();
     Write writeChunk(const std::vector<char>& chunk);
@@ -94,6 +111,8 @@ private:
 
     std::filesystem::path file_;
     std::function<void(EngineEvent)> report_;
+    std::shared_ptr<Run> run_;
+    int number_ = 0; // this file's number in run_
     platform::Process encoder_;
     platform::UniqueFd input_; // writer thread only
 
@@ -103,6 +122,7 @@ private:
     std::deque<std::vector<char>> queue_;
     std::size_t queuedBytes_ = 0;
     bool finishing_ = false;
+    bool tookAudio_ = false;  // an offer was queued
     bool overflowed_ = false; // an offer did not fit: the encoder stopped taking audio
     bool dropQueue_ = false;
     std::string failure_; // not empty once a write failed

@@ -184,6 +184,7 @@ void AppModel::handle(const ZazidEvoz::EngineEvent& event) {
                      value.url);
             } else if constexpr (std::is_same_v<T, Events::RecordingFailed>) {
                 followEndedRecording();
+                reloadRecordings(); // a failed recording's file may be gone
                 show(Toast::Style::error, value.message);
             } else if constexpr (std::is_same_v<T, Events::TitleInStream>) {
                 titleReachedRecording(value.title);

@@ -93,12 +93,16 @@ void AppModel::followEndedRecording() {
 
 void AppModel::reloadRecordings() {
     std::vector<RecordingFile> found;
+    // The file of a recording that no audio has reached yet is none: it is dropped if its
+    // recording ends so (a stop just after a split).
+    const auto withoutAudio = engine_->recordingsWithoutAudio();
     // A folder that cannot be listed (not made yet) has no recordings.
     std::error_code error;
     std::filesystem::directory_iterator entry(ZazidEvoz::MediaFolders::recordings(), error);
     for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
         std::error_code kindError;
-        if (lowercased(entry->path().extension().string()) == ".mp3" && !entry->is_directory(kindError))
+        if (lowercased(entry->path().extension().string()) == ".mp3" && !entry->is_directory(kindError) &&
+            std::find(withoutAudio.begin(), withoutAudio.end(), entry->path()) == withoutAudio.end())
             found.push_back(describeRecording(entry->path()));
     }
     storeList(*recordingModel_, newestRecordingsFirst(std::move(found)), &AppModel::recordingsChanged);

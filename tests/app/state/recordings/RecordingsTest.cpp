@@ -300,11 +300,23 @@ TEST(Recordings, AnEncoderThatDiesEndsTheRecordingAndTheSplitsAfterIt) {
     ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && model.nowPlaying(); }));
     model.startRecording();
     ASSERT_TRUE(model.isRecording());
+    {
+        // The list is read while the recording has audio and its encoder lives: the decoder is
+        // held at its next offer once the recording has some.
+        ZazidEvoz::testkit::HeldPassage decoder(ZazidEvoz::platform::TestPoint::RecordingOffer, [&] {
+            return model.engine().recordingsWithoutAudio().empty();
+        });
+        ASSERT_TRUE(pumpUntil([&] { return decoder.isHeld(); }));
+        model.reloadRecordings();
+        EXPECT_EQ(model.recordings().size(), 1u);
+    }
     ASSERT_TRUE(pumpUntil([&] { return !model.isRecording(); }));
     EXPECT_FALSE(model.recordingStarted());
     EXPECT_FALSE(model.engine().isRecording());
     ASSERT_TRUE(
         pumpUntil([&] { return std::find(errors.begin(), errors.end(), "ffmpeg exit 1") != errors.end(); }));
+    // The file the encoder left empty is gone, and so is its row.
+    EXPECT_TRUE(model.recordings().empty());
 
     // The next song starts no new file: nothing is recording any more.
     station.setTitle("Singer - Second Song");
@@ -312,6 +324,70 @@ TEST(Recordings, AnEncoderThatDiesEndsTheRecordingAndTheSplitsAfterIt) {
     EXPECT_FALSE(model.isRecording());
     EXPECT_FALSE(model.engine().isRecording());
     EXPECT_EQ(model.stateName(), "playing");
+    model.stop();
+}
+
+// Split by song, the recording is stopped just after the next song's file began, before any of
+// its audio: the song saved whole is the recording, and the file of the next one, dropped, is
+// never a row of the list (a click on it would stop the station to play a missing file).
+TEST(Recordings, AStopJustAfterASongChangeKeepsTheSavedSongAndListsNoEmptyFile) {
+    clearRecordings();
+    LocalStation station;
+    AppSetup setup;
+    AppModel model(setup.options());
+    ASSERT_TRUE(model.splitRecordingBySong());
+    std::vector<std::filesystem::path> saved;
+    noteSavedFiles(model, saved);
+    std::vector<std::string> errors;
+    QObject::connect(&model, &AppModel::toastChanged, &model, [&] {
+        if (model.toast() && model.toast()->style == Toast::Style::error)
+            errors.push_back(model.toast()->text);
+    });
+    const auto listed = [&](const std::filesystem::path& file) {
+        return std::any_of(model.recordings().begin(), model.recordings().end(),
+                           [&](const RecordingFile& recording) { return recording.url == file; });
+    };
+
+    model.play(station.station());
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && model.nowPlaying(); }));
+    model.startRecording();
+    const auto first = model.engine().currentRecordingURL();
+    ASSERT_TRUE(first);
+    // The encoder writes once it has audio.
+    ASSERT_TRUE(pumpUntil([&] {
+        std::error_code error;
+        return std::filesystem::file_size(*first, error) > 0;
+    }));
+    std::optional<std::filesystem::path> next;
+    {
+        // The decoder is held as it is about to hand the next song's file its first audio.
+        ZazidEvoz::testkit::HeldPassage decoder(ZazidEvoz::platform::TestPoint::RecordingOffer, [&] {
+            const auto file = model.engine().currentRecordingURL();
+            return file && file != first;
+        });
+        station.setTitle("Singer - Second Song");
+        ASSERT_TRUE(pumpUntil([&] { return decoder.isHeld(); }));
+        next = model.engine().currentRecordingURL();
+        ASSERT_TRUE(next);
+        EXPECT_NE(next, first);
+        // The Recordings panel shows the folder.
+        model.reloadRecordings();
+        EXPECT_FALSE(listed(*next)) << "a file without audio is listed";
+        model.stopRecording();
+    }
+    ASSERT_TRUE(pumpUntil([&] { return saved.size() == 1; })) << ::testing::PrintToString(errors);
+    EXPECT_EQ(saved[0], *first);
+    // Off the engine's list once it has ended, and reported whatever it reports.
+    ASSERT_TRUE(pumpUntil([&] { return model.engine().recordingsWithoutAudio().empty(); }));
+    postAndRun(&model, [] {});
+    EXPECT_FALSE(std::filesystem::exists(*next));
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    EXPECT_EQ(saved, std::vector<std::filesystem::path>{*first});
+    EXPECT_FALSE(listed(*next));
+    EXPECT_FALSE(model.isRecording());
+    model.reloadRecordings();
+    ASSERT_EQ(model.recordings().size(), 1u);
+    EXPECT_EQ(model.recordings()[0].url, *first);
     model.stop();
 }
 
