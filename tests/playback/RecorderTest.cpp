@@ -8,7 +8,6 @@
 #include <id3v2tag.h>
 #include <mpegfile.h>
 #include <signal.h>
-#include <thread>
 
 using namespace ZazidEvoz;
 using namespace ZazidEvoz::testkit;
@@ -79,7 +78,7 @@ TEST(Recorder, RecordsTaggedMp3WhereTheFoldersSay) {
     double deliveredAtStart = playing.deliveredSeconds();
     EXPECT_TRUE(engine.isRecording());
     EXPECT_EQ(engine.currentRecordingURL(), file);
-    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(playing.harness.waitFor([&] { return playing.deliveredSeconds() > deliveredAtStart + 3.0; }));
     double recordedSeconds = playing.deliveredSeconds() - deliveredAtStart;
     auto stopped = engine.stopRecording();
     EXPECT_EQ(stopped, file) << ::testing::PrintToString(playing.failures());
@@ -106,17 +105,30 @@ TEST(Recorder, RecordsTaggedMp3WhereTheFoldersSay) {
 TEST(Recorder, AnEncoderThatFellBehindStillGetsEverything) {
     PlayingEngine playing;
     AudioEngine& engine = playing.harness.engine();
-    auto file = makeTemporaryFolder("recordings") / "late.mp3";
+    const auto folder = makeTemporaryFolder("recordings");
+    auto file = folder / "late.mp3";
+    // The encoder takes nothing until the test lets it start.
+    const auto go = folder / "go";
     {
         ScopedEnvironment tool("ZINTRARADIO_FFMPEG",
-                               fakeEncoder("sleep 6\nexec " + ffmpegPath() + " \"$@\"\n").c_str());
+                               fakeEncoder("while [ ! -e '" + go.string() +
+                                           "' ]; do sleep 0.05; done\nexec " + ffmpegPath() + " \"$@\"\n")
+                                   .c_str());
         engine.startRecording(file, "Song", "Artist");
     }
     double deliveredAtStart = playing.deliveredSeconds();
-    // Stopped while more than half of the queue (4 s) waits, and before it is full (8 s).
-    std::this_thread::sleep_for(5500ms);
-    double recordedSeconds = playing.deliveredSeconds() - deliveredAtStart;
-    engine.stopRecording();
+    double recordedSeconds = 0;
+    {
+        // Stopped while more than half of the queue (4 s) waits, and before it is full (8 s): the
+        // decoder is held once it has delivered 5.5 s, however long the test takes to stop. The
+        // piece it was about to offer comes after the stop and is not recorded.
+        HeldPassage decoder(platform::TestPoint::RecordingOffer,
+                            [&] { return playing.deliveredSeconds() > deliveredAtStart + 5.5; });
+        ASSERT_TRUE(playing.harness.waitFor([&] { return decoder.isHeld(); }));
+        recordedSeconds = playing.deliveredSeconds() - deliveredAtStart;
+        engine.stopRecording();
+    }
+    std::ofstream(go).flush();
     ASSERT_TRUE(playing.harness.waitFor([&] { return !playing.saved().empty(); }))
         << ::testing::PrintToString(playing.failures());
     EXPECT_TRUE(playing.failures().empty()) << ::testing::PrintToString(playing.failures());
@@ -130,16 +142,12 @@ TEST(Recorder, SameNameInTheSameSecondGetsANumber) {
     PlayingEngine playing;
     AudioEngine& engine = playing.harness.engine();
     auto folder = makeTemporaryFolder("recordings");
-    // Each recording gets some audio: the decoder's pace, not the clock's, says when.
-    const auto someAudio = [&] {
-        const double start = playing.deliveredSeconds();
-        return playing.harness.waitFor([&] { return playing.deliveredSeconds() > start + 0.5; });
-    };
+    // Each recording gets some audio.
     engine.startRecording(folder / "Radio - 2024-01-01 10.00.00.mp3", std::nullopt, std::nullopt);
-    ASSERT_TRUE(someAudio());
+    ASSERT_TRUE(playing.deliverMore());
     engine.startRecording(folder / "Radio - 2024-01-01 10.00.00.mp3", std::nullopt, std::nullopt);
     EXPECT_EQ(engine.currentRecordingURL(), folder / "Radio - 2024-01-01 10.00.00 (2).mp3");
-    ASSERT_TRUE(someAudio());
+    ASSERT_TRUE(playing.deliverMore());
     engine.stop(); // ends the recording too
     ASSERT_TRUE(playing.harness.waitFor([&] { return playing.saved().size() == 2; }))
         << ::testing::PrintToString(playing.failures());
@@ -197,7 +205,8 @@ TEST(Recorder, EncoderFailuresEndTheRecordingAndPlaybackGoesOn) {
             engine.startRecording(file, "Song", "Artist");
         }
         if (c.stopAfterwards) {
-            std::this_thread::sleep_for(500ms);
+            // Stopped once some audio reached the encoder: without any it is a recording of nothing.
+            ASSERT_TRUE(playing.deliverMore()) << c.name;
             engine.stopRecording();
         }
         EXPECT_TRUE(playing.harness.waitFor([&] { return playing.failures().size() == c.failures.size(); }))
@@ -236,8 +245,7 @@ TEST(Recorder, AnEncoderStillAtWorkFinishesTheFile) {
         ScopedEnvironment tool("ZINTRARADIO_FFMPEG", encoder.c_str());
         engine.startRecording(file, "Song", "Artist");
     }
-    const double start = playing.deliveredSeconds();
-    ASSERT_TRUE(playing.harness.waitFor([&] { return playing.deliveredSeconds() > start + 0.5; }));
+    ASSERT_TRUE(playing.deliverMore());
     engine.stopRecording();
     ASSERT_TRUE(
         playing.harness.waitFor([&] { return !playing.saved().empty() || !playing.failures().empty(); }));
@@ -305,10 +313,11 @@ TEST(Recorder, DestructionEndsStalledEncodersTogether) {
     auto folder = makeTemporaryFolder("recordings");
     {
         ScopedEnvironment tool("ZINTRARADIO_FFMPEG", fakeEncoder("exec sleep 600\n").c_str());
+        // Each encoder has audio to take when the engine goes.
         engine.startRecording(folder / "first.mp3", std::nullopt, std::nullopt);
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(playing.deliverMore());
         engine.startRecording(folder / "second.mp3", std::nullopt, std::nullopt); // the first one writes out
-        std::this_thread::sleep_for(500ms);
+        ASSERT_TRUE(playing.deliverMore());
     }
     auto started = Clock::now();
     playing.harness.destroyEngine();

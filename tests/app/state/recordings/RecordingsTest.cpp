@@ -16,12 +16,13 @@
 #include <QTranslator>
 #include <QUrl>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
-#include <thread>
 
 using namespace ZintraRadio;
 using namespace ZintraRadio::testkit;
@@ -49,6 +50,16 @@ std::filesystem::path makeFile(const std::filesystem::path& file, const std::str
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << bytes;
     return file;
+}
+
+// When a file was made, as the list reads it: its birth time where the file system keeps one,
+// else its last change.
+double madeAt(const std::filesystem::path& file) {
+    struct statx info {};
+    if (::statx(AT_FDCWD, file.c_str(), 0, STATX_BTIME | STATX_MTIME, &info) != 0)
+        return 0;
+    const auto& time = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
 }
 
 // The arguments of each encoder run the stand-in noted.
@@ -530,10 +541,14 @@ TEST(Recordings, TheListHoldsMp3FilesNewestFirst) {
     EXPECT_TRUE(model.recordings().empty()); // no folder yet
 
     const auto folder = recordingsFolder();
-    // Apart in time, so that their creation dates differ.
     makeFile(folder / "first.mp3", "12345");
-    std::this_thread::sleep_for(50ms);
-    makeFile(folder / "Second.MP3", "123");
+    // Apart in time, so that their creation dates differ: made anew until the file system's
+    // clock has moved on.
+    ASSERT_TRUE(pumpUntil([&] {
+        std::filesystem::remove(folder / "Second.MP3");
+        makeFile(folder / "Second.MP3", "123");
+        return madeAt(folder / "Second.MP3") > madeAt(folder / "first.mp3");
+    }));
     makeFile(folder / "not audio.m4a");
     std::filesystem::create_directories(folder / "folder.mp3");
     makeFile(folder / "sub" / "nested.mp3");
