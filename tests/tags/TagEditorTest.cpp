@@ -5,6 +5,7 @@
 #include "ZazidEvoz/platform/Files.hpp"
 #include "ZazidEvoz/platform/Process.hpp"
 #include "ZazidEvoz/platform/TemporaryFiles.hpp"
+#include "ZazidEvoz/platform/Text.hpp"
 #include "ZazidEvoz/platform/Uuid.hpp"
 #include "support/Media.hpp"
 #include "support/Sandbox.hpp"
@@ -205,6 +206,39 @@ TEST_P(TagEditorFormats, WritesEachFieldAndKeepsTheOthers) {
     ASSERT_TRUE(unchanged);
     EXPECT_EQ(unchanged->title, "Neuer Titel – ☀");
     EXPECT_EQ(unchanged->genre, "Ambient");
+}
+
+// Year 0 is no year: the date goes from the file, rather than a "0" other players would show.
+TEST_P(TagEditorFormats, AYearOfZeroTakesTheDateOutOfTheFile) {
+    fs::path file = copyInto(taggedSource(GetParam()), "Song." + GetParam());
+    const auto dates = [&file] {
+        platform::ProcessOptions probe({"/usr/bin/ffprobe", "-hide_banner", "-loglevel", "error",
+                                        "-show_entries", "format_tags:stream_tags", "-of", "json",
+                                        file.string()});
+        const auto result = platform::runProcess(probe);
+        EXPECT_TRUE(result.status.succeeded()) << result.error;
+        const auto probed = nlohmann::json::parse(result.output);
+        std::vector<std::string> found;
+        const auto collect = [&found](const nlohmann::json& tags) {
+            for (const auto& [key, value] : tags.items())
+                if (text::lowercased(key) == "date")
+                    found.push_back(value.get<std::string>());
+        };
+        collect(probed.value("format", nlohmann::json::object()).value("tags", nlohmann::json::object()));
+        for (const auto& stream : probed.value("streams", nlohmann::json::array()))
+            collect(stream.value("tags", nlohmann::json::object()));
+        return found;
+    };
+    ASSERT_EQ(dates(), std::vector<std::string>{"1990"});
+
+    TagEditor::Changes changes;
+    changes.year = 0;
+    TagEditor::apply(changes, file);
+    EXPECT_EQ(dates(), std::vector<std::string>{});
+    const auto after = testkit::readTags(file);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->year, 0u);
+    EXPECT_EQ(after->title, "Old Title") << "the other tags stay";
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, TagEditorFormats,

@@ -288,8 +288,11 @@ std::vector<std::string> editArguments(const Changes& changes, std::string_view 
     set("artist", changes.artist);
     set("album", changes.album);
     set("genre", changes.genre);
+    // Year 0 is no year: the tag goes, rather than a "0" that other players would show.
     if (changes.year)
-        arguments.insert(arguments.end(), {option, fmt::format("date={}", *changes.year)});
+        arguments.insert(
+            arguments.end(),
+            {option, *changes.year == 0 ? std::string("date=") : fmt::format("date={}", *changes.year)});
     return arguments;
 }
 

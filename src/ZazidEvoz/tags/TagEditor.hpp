@@ -42,7 +42,7 @@ private:
 namespace TagEditor {
 
 // What to change. An absent field leaves the file's value alone; a present one is written,
-// and an empty text clears that tag.
+// and an empty text, or a year of 0, clears that tag.
 struct Changes {
     std::optional<std::string> title;
     std::optional<std::string> artist;

@@ -1214,5 +1214,9 @@
             <numerusform>%n up next</numerusform>
         </translation>
     </message>
+    <message id="music.yearProblem">
+        <source>Not a year. Type one from 1 to 9999, or leave the field empty for none.</source>
+        <translation>Not a year. Type one from 1 to 9999, or leave the field empty for none.</translation>
+    </message>
 </context>
 </TS>

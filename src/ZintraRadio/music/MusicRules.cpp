@@ -340,6 +340,22 @@ TagFields tagFields(const Track& track) {
             track.year >= 1 ? std::to_string(track.year) : std::string()};
 }
 
+std::optional<std::int64_t> typedYear(std::string_view typed) {
+    const std::string trimmed = text::trimmedWhitespace(typed);
+    if (trimmed.empty())
+        return 0;
+    std::string_view digits = trimmed;
+    if (digits.starts_with('+'))
+        digits.remove_prefix(1);
+    if (digits.empty() ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const auto year = text::wholeDecimal(digits);
+    if (!year || *year < 1 || *year > 9999)
+        return std::nullopt;
+    return year;
+}
+
 ZazidEvoz::TagEditor::Changes tagChanges(const Track& original, const TagFields& edited,
                                          const std::optional<std::filesystem::path>& cover) {
     ZazidEvoz::TagEditor::Changes changes;
@@ -353,7 +369,9 @@ ZazidEvoz::TagEditor::Changes tagChanges(const Track& original, const TagFields&
     changes.artist = differing(original.artist, edited.artist);
     changes.album = differing(original.album, edited.album);
     changes.genre = differing(original.genre, edited.genre);
-    if (auto year = text::wholeDecimal(edited.year); year && *year != original.year)
+    // A stored year of 0 or less is none, as is an empty field.
+    const std::int64_t stored = std::max<std::int64_t>(original.year, 0);
+    if (auto year = typedYear(edited.year); year && *year != stored)
         changes.year = *year;
     if (cover)
         changes.coverImage = *cover;

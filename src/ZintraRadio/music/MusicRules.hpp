@@ -206,8 +206,12 @@ struct TagFields {
 };
 // What the editor shows for a track: its texts, and its year when it is 1 or more.
 TagFields tagFields(const ZazidEvoz::Track& track);
-// Only what differs exactly from `original`; a year only when the field reads as a whole number
-// (within the 64-bit range) other than the stored one; the picked cover as given.
+// The year the year field holds: 0 for an empty field (no year), else a whole number from 1 to
+// 9999 with an optional "+", blanks around it ignored; none when the text is no year (letters,
+// inner blanks, 0, a fifth digit, which the library would read back as its first four).
+std::optional<std::int64_t> typedYear(std::string_view text);
+// Only what differs exactly from `original`; a year when the field holds one (typedYear) other
+// than the stored one, 0 when the field was emptied of a stored year; the picked cover as given.
 ZazidEvoz::TagEditor::Changes tagChanges(const ZazidEvoz::Track& original, const TagFields& edited,
                                          const std::optional<std::filesystem::path>& cover);
 

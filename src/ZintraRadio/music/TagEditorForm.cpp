@@ -75,6 +75,13 @@ QString TagEditorForm::fileName() const {
     return track_ ? qtText(std::filesystem::path(track_->path).filename().string()) : QString();
 }
 
+QString TagEditorForm::yearProblem() const {
+    if (typedYear(stdText(fields_.year)))
+        return {};
+    //% "Not a year. Type one from 1 to 9999, or leave the field empty for none."
+    return qtTrId("music.yearProblem");
+}
+
 QString TagEditorForm::coverRefusal() const {
     if (!track_)
         return {};
@@ -113,6 +120,9 @@ void TagEditorForm::save() {
         return;
     }
     if (saving_)
+        return;
+    // The field says why; dropping the year and saving the rest would lose what was typed.
+    if (!yearProblem().isEmpty())
         return;
     const auto wanted = changes();
     if (const auto refused = refusalOf(wanted)) {

@@ -28,6 +28,8 @@ class TagEditorForm : public MusicBound {
     Q_PROPERTY(QString album READ album WRITE setAlbum NOTIFY fieldsChanged)
     Q_PROPERTY(QString genre READ genre WRITE setGenre NOTIFY fieldsChanged)
     Q_PROPERTY(QString year READ year WRITE setYear NOTIFY fieldsChanged)
+    // Why the year field's text is no year; empty when it holds one or nothing.
+    Q_PROPERTY(QString yearProblem READ yearProblem NOTIFY fieldsChanged)
     // The picture shown: the picked one, else the track's stored cover; empty for none.
     Q_PROPERTY(QString cover READ cover NOTIFY coverChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
@@ -52,6 +54,7 @@ public:
     void setGenre(const QString& text) { setField(&Fields::genre, text); }
     QString year() const { return fields_.year; }
     void setYear(const QString& text) { setField(&Fields::year, text); }
+    QString yearProblem() const;
     QString cover() const;
     bool busy() const;
     bool isSaving() const { return saving_; }
@@ -66,8 +69,9 @@ public:
     // cannot hold one.
     Q_INVOKABLE bool pickCover(const QList<QUrl>& urls);
     Q_INVOKABLE void fetchCover() const;
-    // Sends the differences and closes once the file holds them. Changes the file cannot take,
-    // whether refused before writing or while writing, raise an error toast and the sheet stays
+    // Sends the differences and closes once the file holds them. A year field that holds no
+    // year sends nothing: its problem shows beside it. Changes the file cannot take, whether
+    // refused before writing or while writing, raise an error toast. Either way the sheet stays
     // open with what was typed. A second save while one is written does nothing.
     Q_INVOKABLE void save();
     // Closes without sending anything (also what Escape and a dismissed sheet do).

@@ -6,10 +6,11 @@ import ZintraRadio
 // The sheet that edits one track's title, artist, album, genre, year and cover. It opens when
 // the browser asks for a track and fills itself from it; Save hands the exact differences to
 // the library and closes once the file is rewritten (the cover shows the work meanwhile), or
-// stays open with the typing when the file cannot take them; Cancel, Escape and a dismissal
-// close it without waiting. A picture comes from an open dialog, a drop on the
-// preview, or the cover search, which keeps the sheet open; a file whose format holds no
-// picture says so in place of offering them.
+// stays open with the typing when the file cannot take them; a year field that holds no year
+// says so beneath it and holds Save back. Cancel, Escape and a dismissal close it without
+// waiting. A picture comes from an open dialog, a drop on the preview, or the cover search,
+// which keeps the sheet open; a file whose format holds no picture says so in place of
+// offering them.
 SheetPopup {
     id: sheet
 
@@ -193,6 +194,18 @@ SheetPopup {
                     text: form.year
                     onTextChanged: form.year = text
                 }
+                Text {
+                    objectName: "tagYearProblem"
+                    width: parent.width
+                    visible: form.yearProblem.length > 0
+                    text: form.yearProblem
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    color: Theme.red
+                    font.family: Theme.textFont
+                    font.pixelSize: 12
+                    font.weight: Font.DemiBold
+                }
                 Flickable {
                     objectName: "tagGenreChips"
                     width: parent.width
@@ -251,7 +264,8 @@ SheetPopup {
                     titleKey: QT_TRID_NOOP("action.save")
                     symbol: "checkmark"
                     prominent: true
-                    enabled: !form.saving
+                    // A year field that holds no year says so beside it and holds Save back.
+                    enabled: !form.saving && form.yearProblem.length === 0
                     opacity: enabled ? 1 : 0.4
                     onClicked: form.save()
                 }

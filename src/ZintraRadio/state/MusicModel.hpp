@@ -238,8 +238,9 @@ public:
     // edit, telling `finished` whether the file took the changes.
     void edit(const Track& track, const ZazidEvoz::TagEditor::Changes& changes,
               std::function<void(EditOutcome)> finished);
-    // Keys title, artist, album, genre (texts), year (number), coverImage (file URL); a
-    // missing key leaves that tag alone.
+    // Keys title, artist, album, genre (texts), year (number, 0 for none), coverImage (file
+    // URL); a missing key leaves that tag alone. A year that is no number writes nothing and
+    // raises an error toast.
     Q_INVOKABLE void edit(const QString& path, const QVariantMap& changes);
     // Sets the rating, clamped to 0...5.
     void rate(const Track& track, int stars);

@@ -314,8 +314,16 @@ void MusicModel::edit(const QString& path, const QVariantMap& changes) {
     wanted.artist = text("artist");
     wanted.album = text("album");
     wanted.genre = text("genre");
-    if (changes.contains(QStringLiteral("year")))
-        wanted.year = changes.value(QStringLiteral("year")).toLongLong();
+    if (changes.contains(QStringLiteral("year"))) {
+        // A text that is no number would convert to 0, which clears the year.
+        bool number = false;
+        wanted.year = changes.value(QStringLiteral("year")).toLongLong(&number);
+        if (!number) {
+            if (toastHandler)
+                toastHandler(Toast::Style::error, stdText(qtTrId("music.yearProblem")));
+            return;
+        }
+    }
     if (changes.contains(QStringLiteral("coverImage"))) {
         const auto value = changes.value(QStringLiteral("coverImage"));
         // A file URL from a file dialog, or a plain path.

@@ -82,7 +82,7 @@ TEST_F(Forms, TagEditorLoadsSendsOnlyDifferencesAndCloses) {
         EXPECT_FALSE(form.changes().year.has_value()) << hostile;
     }
     form.setYear(QStringLiteral("-0"));
-    EXPECT_FALSE(form.changes().year.has_value()) << "-0 reads as 0, the stored year";
+    EXPECT_FALSE(form.changes().year.has_value()) << "-0 is no year";
     form.setYear(QStringLiteral("+1999"));
     EXPECT_EQ(form.changes().year, 1999);
 

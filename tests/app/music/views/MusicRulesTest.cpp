@@ -309,13 +309,16 @@ TEST(TagEditorRules, OnlyExactDifferencesAndStrictYears) {
          changes([](auto& c) { c.artist = "Ann "; })},
         {"same year", with([](TagFields& f) { f.year = "1999"; }), {}},
         {"plus year", with([](TagFields& f) { f.year = "+2001"; }), changes([](auto& c) { c.year = 2001; })},
-        {"empty year never clears", with([](TagFields& f) { f.year = ""; }), {}},
+        {"emptied year clears it", with([](TagFields& f) { f.year = " "; }),
+         changes([](auto& c) { c.year = 0; })},
+        {"blanks around", with([](TagFields& f) { f.year = " 2001\t"; }),
+         changes([](auto& c) { c.year = 2001; })},
         {"inner space", with([](TagFields& f) { f.year = "20 01"; }), {}},
         {"letters", with([](TagFields& f) { f.year = "2001a"; }), {}},
         {"exponent", with([](TagFields& f) { f.year = "1e9"; }), {}},
         {"sign alone", with([](TagFields& f) { f.year = "+"; }), {}},
         {"beyond 64 bits", with([](TagFields& f) { f.year = "99999999999999999999"; }), {}},
-        {"minus zero", with([](TagFields& f) { f.year = "-0"; }), changes([](auto& c) { c.year = 0; })},
+        {"minus zero", with([](TagFields& f) { f.year = "-0"; }), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,6 +332,34 @@ TEST(TagEditorRules, OnlyExactDifferencesAndStrictYears) {
     }
     EXPECT_EQ(tagChanges(original, shown, std::filesystem::path("/p/c.png")).coverImage,
               std::filesystem::path("/p/c.png"));
+    EXPECT_EQ(tagChanges(noYear, with([](TagFields& f) { f.year = ""; }), std::nullopt).year, std::nullopt)
+        << "no year stays none";
+}
+
+// The year field holds a year a tag keeps and the library reads back as typed, or nothing.
+TEST(TagEditorRules, TheYearFieldTakesYearsFromOneTo9999OrNothing) {
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"", 0},
+        {"  ", 0},
+        {"1999", 1999},
+        {" 1999 ", 1999},
+        {"+2001", 2001},
+        {"1", 1},
+        {"9999", 9999},
+        {"0042", 42},
+        {"0", std::nullopt},
+        {"-0", std::nullopt},
+        {"-44", std::nullopt},
+        {"20245", std::nullopt},
+        {"abcd", std::nullopt},
+        {"19 99", std::nullopt},
+        {"1999.0", std::nullopt},
+        {"+", std::nullopt},
+        {"++1999", std::nullopt},
+        {"\xd9\xa1\xd9\xa9", std::nullopt},
+    };
+    for (const auto& [typed, year] : cases)
+        EXPECT_EQ(typedYear(typed), year) << '"' << typed << '"';
 }
 
 TEST(NumberRules, SaturatingWholeNumbers) {

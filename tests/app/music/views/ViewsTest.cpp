@@ -1043,3 +1043,66 @@ TEST_F(MusicViews, PanelsTakeTheProcessModelsWhenTheHostHandsNone) {
     ASSERT_TRUE(panel);
     expectNoWarnings();
 }
+
+// A year field that holds no year says so beneath it and holds Save back: nothing is written
+// and the typing stays to be mended. Blanks around a year are no problem, and a field emptied
+// of its year takes the year out of the file.
+TEST_F(MusicViews, TagEditorSaysWhenTheYearIsNoYearAndWritesNothing) {
+    const auto file = library.folders.addFile("dated.mp3", {{"title", "Dated"}, {"date", "1999"}});
+    start({});
+    auto& music = *app->music();
+    ASSERT_EQ(music.tracks().size(), 1u);
+    ASSERT_EQ(music.tracks().front().year, 1999);
+    QQuickItem* browser = make("MusicBrowser { model: app; ui: uiState }");
+    ASSERT_TRUE(browser);
+    QQuickItem* overlay = kit.window.contentItem();
+    const auto typeYear = [&](const QString& text) {
+        click(find(find(overlay, QStringLiteral("tagYear")), QStringLiteral("fieldInput")));
+        QTest::keyClick(&kit.window, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(&kit.window, Qt::Key_Backspace);
+        typeText(text);
+    };
+    const auto yearTyped = [&] {
+        return find(find(overlay, QStringLiteral("tagYear")), QStringLiteral("fieldInput"))
+            ->property("text")
+            .toString();
+    };
+    const auto openEditor = [&] {
+        ui->music()->setEditing(music.tracks().front());
+        QQuickItem* field = nullptr;
+        ASSERT_TRUE(pumpUntil(
+            [&] { return (field = find(overlay, QStringLiteral("tagYear"))) && field->isVisible(); }));
+    };
+
+    openEditor();
+    typeYear(QStringLiteral("abcd"));
+    QQuickItem* save = find(overlay, QStringLiteral("tagSave"));
+    click(save);
+    EXPECT_TRUE(music.busyTracks().empty()) << "no edit started";
+    EXPECT_TRUE(ui->music()->editing().has_value()) << "the sheet stays open";
+    EXPECT_EQ(yearTyped(), QStringLiteral("abcd")) << "with the typing";
+    QQuickItem* problem = find(overlay, QStringLiteral("tagYearProblem"));
+    ASSERT_TRUE(problem) << "nothing says why";
+    EXPECT_TRUE(problem->isVisible());
+    EXPECT_EQ(problem->property("text").toString(),
+              QStringLiteral("Not a year. Type one from 1 to 9999, or leave the field empty for none."));
+    EXPECT_FALSE(save->isEnabled());
+
+    typeYear(QStringLiteral(" 2024 "));
+    EXPECT_FALSE(problem->isVisible());
+    ASSERT_TRUE(save->isEnabled());
+    click(save);
+    ASSERT_TRUE(pumpUntil([&] { return !ui->music()->editing().has_value() && music.busyTracks().empty(); }));
+    EXPECT_EQ(music.tracks().front().year, 2024);
+    EXPECT_EQ(library.folders.store().readTrack(file, {}).year, 2024);
+
+    openEditor();
+    EXPECT_EQ(yearTyped(), QStringLiteral("2024"));
+    click(find(find(overlay, QStringLiteral("tagYear")), QStringLiteral("fieldClear")));
+    EXPECT_FALSE(problem->isVisible()) << "an empty field is no year, and no problem";
+    click(save);
+    ASSERT_TRUE(pumpUntil([&] { return !ui->music()->editing().has_value() && music.busyTracks().empty(); }));
+    EXPECT_EQ(music.tracks().front().year, 0);
+    EXPECT_EQ(library.folders.store().readTrack(file, {}).year, 0);
+    expectNoWarnings();
+}

@@ -567,3 +567,25 @@ TEST_F(Editing, TrashForgetsOnlyTracksWhoseFilesWent) {
     ASSERT_TRUE(pumpUntil([&] { return fs::exists(snapshotFile()); }));
     EXPECT_EQ(model->tracks().size(), 1u);
 }
+
+// The views' way in, a path and a map of changes: a year that is no number writes nothing and
+// says so (it would have read as 0, which takes the year out of the file); 0 itself does that.
+TEST_F(Editing, AYearThatIsNoNumberWritesNothingAndZeroClearsTheYear) {
+    const auto file = folders.addFile("dated.mp3", {{"title", "Dated"}, {"date", "1999"}});
+    auto model = start();
+    const QString path = QString::fromStdString(file.string());
+    model->edit(path, QVariantMap{{"title", "Renamed"}, {"year", "abcd"}});
+    EXPECT_TRUE(model->busyTracks().empty()) << "no edit started";
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0].first, Toast::Style::error);
+    EXPECT_EQ(trackAt(*model, file).year, 1999);
+
+    model->edit(path, QVariantMap{{"year", 0}});
+    ASSERT_TRUE(pumpUntil([&] { return model->busyTracks().empty(); }));
+    const auto tags = engine::readTags(file);
+    ASSERT_TRUE(tags);
+    EXPECT_EQ(tags->title, "Dated");
+    EXPECT_EQ(tags->year, 0u);
+    EXPECT_EQ(trackAt(*model, file).year, 0);
+    EXPECT_EQ(toasts.size(), 1u);
+}
