@@ -1214,6 +1214,10 @@
             <numerusform>%n up next</numerusform>
         </translation>
     </message>
+    <message id="error.folderNotPlayable">
+        <source>It is a folder, not a station, video or file that plays.</source>
+        <translation>It is a folder, not a station, video or file that plays.</translation>
+    </message>
     <message id="music.yearProblem">
         <source>Not a year. Type one from 1 to 9999, or leave the field empty for none.</source>
         <translation>Not a year. Type one from 1 to 9999, or leave the field empty for none.</translation>

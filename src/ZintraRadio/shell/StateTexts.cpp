@@ -52,6 +52,8 @@ namespace ZintraRadio {
     QT_TRID_NOOP("error.fileMissing"),
     //% "Not a playable audio file."
     QT_TRID_NOOP("error.notAudioFile"),
+    //% "It is a folder, not a station, video or file that plays."
+    QT_TRID_NOOP("error.folderNotPlayable"),
     //% "No file manager could be started to show %1"
     QT_TRID_NOOP("toast.noFileManager"),
     //% "Nothing is playing."

@@ -243,10 +243,13 @@ std::optional<std::string> AppModel::startFailure(const std::string& message) co
     if (current_->kind != MediaKind::file)
         return music_->isCurrentEntry(current_->url) ? std::optional<std::string>(message) : std::nullopt;
     // The decoder's own words name its internals; the listener needs to know what is wrong.
+    // A path typed as a link names its file as a file URL does.
     std::error_code error;
-    auto path = ZazidEvoz::platform::pathFromFileURL(current_->url);
+    const auto path = localPathOf(current_->url);
     if (!path || !std::filesystem::exists(*path, error))
         return localizedText("error.fileMissing");
+    if (std::filesystem::is_directory(*path, error))
+        return localizedText("error.folderNotPlayable");
     return localizedText("error.notAudioFile");
 }
 

@@ -1,5 +1,6 @@
 // AppModel: YouTube searches and link expansion into the result list, pasted links that play
-// at once, and the video on the stage with the lyric clock following its player.
+// at once (a folder's path is refused), and the video on the stage with the lyric clock
+// following its player.
 #include "ZazidEvoz/platform/Text.hpp"
 #include "ZazidEvoz/playback/AudioEngine.hpp"
 #include "ZazidEvoz/youtube/YouTubeService.hpp"
@@ -7,6 +8,7 @@
 
 #include <QPointer>
 #include <QUrl>
+#include <filesystem>
 
 namespace ZintraRadio {
 
@@ -66,6 +68,15 @@ void AppModel::playLink(const std::string& text) {
     if (link.empty())
         return;
     const MediaKind kind = Station::guessKind(link);
+    // A folder plays nothing: it is refused before it would stop what plays now.
+    if (kind == MediaKind::file) {
+        std::error_code error;
+        if (const auto path = localPathOf(link); path && std::filesystem::is_directory(*path, error)) {
+            show(Toast::Style::error,
+                 cannotPlayText({{linkName(kind, link), localizedText("error.folderNotPlayable")}}));
+            return;
+        }
+    }
     if (kind == MediaKind::youtube && ZazidEvoz::YouTubeService::isPlaylistLink(link)) {
         searchYouTube(link);
         return;

@@ -1,5 +1,6 @@
 #include "state/AppRecords.hpp"
 
+#include "ZazidEvoz/platform/FileURL.hpp"
 #include "ZazidEvoz/platform/Hash.hpp"
 #include "state/Observable.hpp"
 #include "state/QtValues.hpp"
@@ -42,6 +43,14 @@ std::string cannotPlayText(const std::vector<StartFailure>& failures) {
             localizedText("toast.cannotPlayGroup", {names.join(QStringLiteral(", ")), qtText(reason)})));
     return localizedText("toast.cannotPlaySeveral", static_cast<int>(failures.size()),
                          {groups.join(QLatin1Char(' '))});
+}
+
+std::optional<std::filesystem::path> localPathOf(const std::string& link) {
+    if (link.starts_with('/'))
+        return std::filesystem::path(link);
+    if (auto path = ZazidEvoz::platform::pathFromFileURL(link))
+        return std::filesystem::path(*path);
+    return std::nullopt;
 }
 
 std::size_t RecordingFileHash::operator()(const RecordingFile& file) const {

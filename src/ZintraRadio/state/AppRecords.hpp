@@ -60,6 +60,10 @@ struct StartFailure {
 // first came.
 std::string cannotPlayText(const std::vector<StartFailure>& failures);
 
+// The path on this computer that a file item's link names: a file URL's decoded path, or an
+// absolute path as typed; none for any other link.
+std::optional<std::filesystem::path> localPathOf(const std::string& link);
+
 struct SongLogEntry {
     Date date{};
     std::string title;

@@ -4,6 +4,7 @@
 #include "ShellFixture.hpp"
 #include "ZazidEvoz/catalogue/LibraryStore.hpp"
 #include "ZazidEvoz/platform/FaultInjection.hpp"
+#include "ZazidEvoz/platform/FileURL.hpp"
 #include "shell/AppEntry.hpp"
 #include "shell/ShellCommands.hpp"
 #include "state/AppRuntime.hpp"
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -254,6 +256,48 @@ TEST_F(Keys, AnyKeyOnlyEndsTheSplash) {
     // Only to show that nothing paused: a pause would come back from the engine in this time.
     pumpFor(300ms);
     EXPECT_EQ(model.stateName(), QLatin1String("playing"));
+}
+
+// A folder's path pasted where a link goes, as typed or as a file address (what a file
+// manager copies), says that it is a folder, and what played goes on. (Before the test that quits.)
+TEST_F(Keys, AFolderPastedAsALinkSaysItIsAFolderAndWhatPlaysGoesOn) {
+    play();
+    const auto playing = model.current();
+    ASSERT_TRUE(playing);
+    std::vector<std::string> errors;
+    const auto watch = QObject::connect(&model, &AppModel::toastChanged, [&] {
+        if (model.toast() && model.toast()->style == Toast::Style::error)
+            errors.push_back(model.toast()->text);
+    });
+    const auto folder = ZazidEvoz::testkit::makeTemporaryFolder("Pasted Folder");
+    for (const std::string& link : {folder.string(), ZazidEvoz::platform::fileURLFromPath(folder.string())}) {
+        SCOPED_TRACE(link);
+        errors.clear();
+        press(Qt::Key_L, Qt::ControlModifier);
+        ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }));
+        QGuiApplication::clipboard()->setText(QString::fromStdString(link));
+        press(Qt::Key_V, Qt::ControlModifier);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return !errors.empty(); })) << model.stateName().toStdString();
+        EXPECT_EQ(errors.front(), "Cannot play \u201C" + link +
+                                      "\u201D. It is a folder, not a station, video or file that plays.");
+        ASSERT_TRUE(model.current());
+        EXPECT_EQ(model.current()->url, playing->url) << "what played is still current";
+        EXPECT_EQ(model.stateName().toStdString(), "playing");
+    }
+
+    // A file pasted as its path is there, though it holds no sound.
+    const auto notes = folder / "notes.txt";
+    std::ofstream(notes) << "not a song\n";
+    errors.clear();
+    press(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(notes.string()));
+    press(Qt::Key_V, Qt::ControlModifier);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(pumpUntil([&] { return !errors.empty(); })) << model.stateName().toStdString();
+    EXPECT_EQ(errors.front(), "Cannot play \u201C" + notes.string() + "\u201D. Not a playable audio file.");
+    QObject::disconnect(watch);
 }
 
 TEST_F(Keys, CtrlQQuitsThroughTheShutdownSequence) {
