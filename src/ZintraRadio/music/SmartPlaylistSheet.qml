@@ -236,7 +236,7 @@ SheetPopup {
             Row {
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                spacing: -10
+                spacing: 8
                 MusicPill {
                     objectName: "smartCancel"
                     //% "Cancel"

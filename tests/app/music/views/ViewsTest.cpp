@@ -1106,3 +1106,40 @@ TEST_F(MusicViews, TagEditorSaysWhenTheYearIsNoYearAndWritesNothing) {
     EXPECT_EQ(library.folders.store().readTrack(file, {}).year, 0);
     expectNoWarnings();
 }
+
+// The smart-playlist editor's last row: Cancel and Save side by side, each with its whole label.
+TEST_F(MusicViews, SmartEditorShowsCancelAndSaveWhole) {
+    start({library.track("a.mp3", "Alpha")});
+    QQuickItem* browser = make("MusicBrowser { model: app; ui: uiState }");
+    ASSERT_TRUE(browser);
+    QObject* sheet = browser->property("smartEditor").value<QObject*>();
+    ASSERT_TRUE(sheet);
+    ui->music()->startNewSmartPlaylist();
+    ASSERT_TRUE(pumpUntil([&] { return sheet->property("opened").toBool(); }))
+        << "the sheet at its full size";
+    QQuickItem* overlay = kit.window.contentItem();
+    ASSERT_TRUE(pumpUntil([&] { return !polishPending(overlay); })) << "the rows laid out";
+    QQuickItem* cancel = find(overlay, QStringLiteral("smartCancel"));
+    QQuickItem* save = find(overlay, QStringLiteral("smartSave"));
+    ASSERT_TRUE(cancel && save);
+    const auto inWindow = [](const QQuickItem* item) {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    };
+    EXPECT_FALSE(inWindow(cancel).intersects(inWindow(save)))
+        << "Cancel ends at " << inWindow(cancel).right() << ", Save begins at " << inWindow(save).left();
+    for (QQuickItem* pill : {cancel, save}) {
+        const QString title = pill->property("title").toString();
+        SCOPED_TRACE(title.toStdString());
+        // The label on the pill (its tooltip holds the title too, hidden).
+        QQuickItem* label = QmlKit::firstBelow(pill, [&](const QQuickItem& item) {
+            return item.inherits("QQuickText") && item.isVisible() &&
+                   item.property("text").toString() == title;
+        });
+        ASSERT_TRUE(label);
+        EXPECT_FALSE(label->property("truncated").toBool());
+        EXPECT_TRUE(inWindow(pill).contains(inWindow(label)));
+        QQuickItem* other = pill == cancel ? save : cancel;
+        EXPECT_FALSE(inWindow(label).intersects(inWindow(other))) << "the other button covers the label";
+    }
+    expectNoWarnings();
+}
