@@ -185,9 +185,17 @@ protected:
         }
     }
 
+    // Shows the module and waits for its panel's entrance to end: the side panel in full and
+    // the module's panel faded in and risen into place.
     void show(const char* module) {
         ui->show(QString::fromLatin1(module));
-        pumpFor(std::chrono::milliseconds(900)); // the panel's entrance
+        const bool entered = pumpUntil([&] {
+            const QQuickItem* side = run->find("sidePanel");
+            const QQuickItem* panel = run->find("modulePanel");
+            return ui->moduleName() == QLatin1String(module) && side != nullptr && side->opacity() == 1 &&
+                   panel != nullptr && panel->opacity() == 1 && panel->y() == 0;
+        });
+        ASSERT_TRUE(entered) << module << ": the panel's entrance did not end";
     }
 
     WindowRun* run = nullptr;

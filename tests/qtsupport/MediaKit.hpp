@@ -127,6 +127,7 @@ public:
             response.set_chunked_content_provider(
                 "image/jpeg",
                 [this](std::size_t, httplib::DataSink& sink) {
+                    // The trickle's pace: the stimulus, no wait.
                     std::this_thread::sleep_for(std::chrono::milliseconds(100));
                     if (!sink.is_writable() || !sink.write("\xff", 1)) {
                         ++dropped_;

@@ -39,7 +39,8 @@ protected:
         ASSERT_NE(input, nullptr);
         input->forceActiveFocus();
         QTest::keyClick(&kit.window, Qt::Key_Return);
-        pumpFor(std::chrono::milliseconds(30));
+        // The key is handled as it is sent; what its handlers posted runs now.
+        QCoreApplication::processEvents();
     }
 
     Process& process = made();

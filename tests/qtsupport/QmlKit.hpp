@@ -61,13 +61,25 @@ public:
         owned.clear();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window.releaseResources();
-        if (window.isVisible()) {
-            window.update();
-            QElapsedTimer waited;
-            waited.start();
-            while (waited.elapsed() < 150)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        if (window.isVisible() && window.isExposed())
+            (void)waitForFrames();
+    }
+
+    // Waits until the window has presented two frames from now: the first may have been synced
+    // before the change, so the second is the one whose polish pass laid out everything the
+    // change touched (a view's rows, the layouts inside them). False when none came.
+    bool waitForFrames() {
+        int frames = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
+        window.update();
+        const bool presented = pumpUntil([&] {
+            if (frames == 1)
+                window.update();
+            return frames >= 2;
+        });
+        QObject::disconnect(counting);
+        return presented;
     }
 
     // Creates `qml` (a document that imports what it needs) inside the window.
@@ -105,7 +117,7 @@ public:
         item->setSize(size);
         window.resize(size.toSize());
         show();
-        pumpFor(std::chrono::milliseconds(50));
+        EXPECT_TRUE(waitForFrames()) << "the window presented no frame";
         return item;
     }
 

@@ -30,7 +30,8 @@ inline bool pumpUntil(const std::function<bool()>& done, std::chrono::millisecon
     return true;
 }
 
-// Processes events for `duration`.
+// Processes events for `duration`: only a window in which something must not happen. What is
+// to happen is waited for with pumpUntil.
 inline void pumpFor(std::chrono::milliseconds duration) {
     QElapsedTimer timer;
     timer.start();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ZazidEvoz/youtube/YouTubeService.hpp"
+#include "support/HangGuard.hpp"
 #include "support/Sandbox.hpp"
 
 #include <chrono>
@@ -82,20 +83,17 @@ inline std::string errorOf(const std::function<void()>& action) {
     return "(no YouTubeError)";
 }
 
-// Waits briefly for a killed process to be reaped by whoever owns it; true once it is gone
-// or a zombie.
+// Waits for a killed process to be reaped by whoever owns it; true once it is gone or a
+// zombie, false when it still runs after the hang guard.
 inline bool processGone(pid_t pid) {
-    for (int i = 0; i < 200; ++i) {
+    return waitUntil([pid] {
         std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string line;
         if (!std::getline(stat, line))
             return true;
         auto close = line.rfind(')');
-        if (close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z')
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+        return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+    });
 }
 
 } // namespace ZazidEvoz::testkit

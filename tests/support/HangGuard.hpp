@@ -2,6 +2,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <thread>
 
 namespace ZazidEvoz::testkit {
 
@@ -11,5 +13,17 @@ namespace ZazidEvoz::testkit {
 // expects nothing to happen (a window in which a change must not come) has a bound of its own.
 // Each test's ctest time-out (tests/CMakeLists.txt) holds several of these.
 inline constexpr std::chrono::milliseconds hangGuard = std::chrono::minutes(2);
+
+// For a thread without an event loop: checks `done` every few milliseconds until it holds;
+// false when it still does not once `bound` has passed.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound = hangGuard) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
 
 } // namespace ZazidEvoz::testkit

@@ -10,6 +10,7 @@ void LocalHttpServer::start() {
     if (port_ <= 0)
         throw std::runtime_error("cannot bind a local HTTP server");
     thread_ = std::thread([this] { server.listen_after_bind(); });
+    // Until it listens: the port is bound, so only a thread that never runs keeps it from it.
     while (!server.is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

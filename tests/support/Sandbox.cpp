@@ -162,6 +162,7 @@ FifoWithText::FifoWithText(std::filesystem::path path, std::string text) {
             // Opening for writing without blocking succeeds only while a reader holds it open.
             int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0) {
+                // Until a reader opens it, or the test ends.
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
@@ -174,7 +175,7 @@ FifoWithText::FifoWithText(std::filesystem::path path, std::string text) {
             ::close(fd);
             if (stillTheFifo)
                 return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5)); // the path is no FIFO now: look again
         }
     });
 }

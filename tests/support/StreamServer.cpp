@@ -188,6 +188,7 @@ void StreamServer::addStream(const std::string& path, StreamSpec spec) {
                                                        static_cast<double>(spec.bytesPerSecond));
                     }
                     if (c.audioSent >= due) {
+                        // The station's real-time pace: the stimulus, no wait.
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
                         continue;
                     }
