@@ -112,7 +112,10 @@ TEST(AppModelPlayback, PlaysAnIcyStationEndToEnd) {
     server.start();
 
     AppSetup setup;
-    AppModel model(setup.options(lyricsSite.baseURL()));
+    auto options = setup.options(lyricsSite.baseURL());
+    auto pauses = std::make_shared<PollPauses>();
+    options.titlePollPauses = pauses;
+    AppModel model(options);
     std::vector<QString> states;
     QObject::connect(&model, &AppModel::stateChanged, [&] { states.push_back(model.stateName()); });
     QSignalSpy formats(&model, &AppModel::formatInfoChanged);
@@ -137,9 +140,9 @@ TEST(AppModelPlayback, PlaysAnIcyStationEndToEnd) {
     EXPECT_EQ(model.lyrics()->songTitle(), "Artist - First Song");
 
     // The ICY poller reports the title the decoder already did: still one song, one lookup.
-    // The probe, the decoder and the poller connect; the poller's title has time to arrive.
-    ASSERT_TRUE(pumpUntil([&] { return server.connections("/radio") >= 3; }));
-    pumpFor(1000ms);
+    // It pauses once its first poll is over; the title it read was posted before.
+    ASSERT_TRUE(pumpUntil([&] { return pauses->entered() == 1; }));
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(model.songLog().size(), 1u);
     EXPECT_EQ(model.songLog()[0].title, "Artist - First Song");
     EXPECT_EQ(model.songLog()[0].station, "Local Radio");
@@ -383,7 +386,7 @@ TEST(AppModelPlayback, AQueueOfFilesPlaysToItsEnd) {
     // At its end the queue plays the next track; after the last one nothing follows.
     ASSERT_TRUE(pumpUntil([&] { return model.current() == second && model.stateName() == "playing"; }));
     ASSERT_TRUE(pumpUntil([&] { return model.stateName() != "playing"; }));
-    pumpFor(300ms);
+    pumpFor(300ms); // only a window for a play that must not follow
     EXPECT_EQ(model.current(), second);
     EXPECT_EQ(model.library().history.size() >= 2 ? model.library().history[1] : Station{}, first);
 }

@@ -189,7 +189,7 @@ TEST(AppModelStartup, AnUnreachableDirectoryIsABrowseErrorAndEmptyMenus) {
     ASSERT_TRUE(model.browseError());
     EXPECT_NE(model.browseError()->find("radio-browser.info"), std::string::npos) << *model.browseError();
     EXPECT_TRUE(model.browseResults().empty());
-    pumpFor(std::chrono::milliseconds(200));
+    pumpFor(std::chrono::milliseconds(200)); // only a window for menus that must not fill
     EXPECT_TRUE(model.countries().empty());
     EXPECT_TRUE(model.tags().empty());
 }

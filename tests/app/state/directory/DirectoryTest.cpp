@@ -252,7 +252,7 @@ TEST(Directory, TheQuickSearchAsksOnceAfterTheLastKeyAndLeavesOutOwnStations) {
     browser.setup.scheduler->advance(0.1);
     model.searchDirectory(std::string(" jaz\n"));
     browser.setup.scheduler->advance(0.39);
-    pumpFor(200ms);
+    pumpFor(200ms); // only a window for a search that must not be asked yet
     EXPECT_TRUE(browser.directory.nameSearches().empty());
     EXPECT_TRUE(model.directoryLoading());
 
@@ -275,7 +275,7 @@ TEST(Directory, TheQuickSearchAsksOnceAfterTheLastKeyAndLeavesOutOwnStations) {
     EXPECT_FALSE(model.directoryLoading());
     EXPECT_FALSE(model.directoryError());
     browser.setup.scheduler->advance(1.0);
-    pumpFor(200ms);
+    pumpFor(200ms); // only a window for a search that must not be asked
     EXPECT_EQ(browser.directory.nameSearches().size(), 1u);
 }
 
@@ -327,7 +327,7 @@ TEST(Directory, AnAnswerToARequestSupersededMeanwhileIsDropped) {
     browser.settleQuickSearch();
     browser.browse([&] { model.loadBrowse(BrowseScope::top()); });
     browser.directory.release();
-    pumpFor(300ms);
+    pumpFor(300ms); // only a window for the superseded answers, which must change nothing
     EXPECT_EQ(model.directoryHits(), std::vector<Station>{directoryStation("fast-hit")});
     EXPECT_EQ(model.browseResults(), std::vector<Station>{directoryStation("Top")});
     EXPECT_EQ(model.browseScope(), BrowseScope::top());

@@ -69,7 +69,7 @@ public:
         server_.server.Get("/slow.mp3", [](const httplib::Request&, httplib::Response& response) {
             response.set_chunked_content_provider("audio/mpeg", [](std::size_t, httplib::DataSink& sink) {
                 static const std::string chunk(4096, '\xff');
-                std::this_thread::sleep_for(50ms);
+                std::this_thread::sleep_for(50ms); // the trickle's pace: the stimulus, no wait
                 return sink.write(chunk.data(), chunk.size());
             });
         });

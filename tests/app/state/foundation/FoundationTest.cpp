@@ -11,8 +11,11 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <condition_variable>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <stdexcept>
 
 using namespace ZintraRadio;
@@ -76,7 +79,7 @@ TEST(SystemScheduler, FiresOnTheEventLoopAndCancels) {
     cancelled->cancel();
     EXPECT_TRUE(call->isPending());
     EXPECT_TRUE(testkit::pumpUntil([&] { return fired; }));
-    testkit::pumpFor(50ms);
+    testkit::pumpFor(50ms); // only a window for the cancelled call, which must not come
     EXPECT_FALSE(cancelledFired);
     EXPECT_FALSE(call->isPending());
 }
@@ -99,25 +102,30 @@ TEST(Tasks, DeliverOnTheMainThreadAndDropCancelledOrOrphanedOutcomes) {
     auto cancelled = TaskRunner::run(
         &owner, "test cancel",
         [](std::stop_token stop) {
-            while (!stop.stop_requested())
-                std::this_thread::sleep_for(1ms);
+            // Works until it is cancelled.
+            std::mutex mutex;
+            std::condition_variable_any cancelled;
+            std::unique_lock lock(mutex);
+            cancelled.wait(lock, stop, [] { return false; });
         },
         [&](auto) { cancelledDelivered = true; });
     cancelled.cancel();
     bool orphanDelivered = false;
+    std::promise<void> ownerGone;
     {
         auto orphanOwner = std::make_unique<QObject>();
         TaskRunner::run(
             orphanOwner.get(), "test orphan",
-            [](std::stop_token) {
-                std::this_thread::sleep_for(20ms);
+            [gone = ownerGone.get_future().share()](std::stop_token) {
+                gone.wait(); // its outcome comes after its owner went
                 return 1;
             },
             [&](auto) { orphanDelivered = true; });
     }
+    ownerGone.set_value();
     EXPECT_TRUE(
         testkit::pumpUntil([&] { return result && !failure.empty() && TaskRunner::runningCount() == 0; }));
-    testkit::pumpFor(50ms);
+    testkit::pumpFor(50ms); // only a window for the dropped outcomes, which must not come
     EXPECT_EQ(result, 42);
     EXPECT_TRUE(onMain);
     EXPECT_EQ(failure, "boom");

@@ -105,7 +105,7 @@ TEST_F(LyricsFixture, AMissIsSavedAndAFailureIsShownButNotSaved) {
     EXPECT_EQ(model.lyricsState().kind, Kind::failed);
     EXPECT_FALSE(model.failureText().isEmpty());
     EXPECT_FALSE(model.lyrics());
-    pumpFor(100ms);
+    pumpFor(100ms); // only a window for a save that must not come
     EXPECT_EQ(databaseChanges, 1);
     EXPECT_EQ(database->storedLyrics("Singer", "Refused Song").kind,
               MusicDatabase::LyricsLookup::Kind::unknown);
@@ -122,7 +122,7 @@ TEST_F(LyricsFixture, StoredLyricsAnswerWithoutTheWebAndAStoredMissAsksAgain) {
     EXPECT_EQ(model.lyricsState().kind, Kind::found);
     EXPECT_EQ(model.lyrics()->plain, "kept words");
     EXPECT_EQ(requests(), 0u);
-    pumpFor(50ms);
+    pumpFor(50ms); // only a window for a write that must not come
     EXPECT_EQ(databaseChanges, 0) << "nothing written for a file's stored lyrics";
 
     model.songChanged("Singer - Known Again", false);
@@ -150,7 +150,7 @@ TEST_F(LyricsFixture, AStaleAnswerIsDropped) {
     model.songChanged("Singer - Not Known", false);
     ASSERT_TRUE(settled());
     release.set_value();
-    pumpFor(200ms);
+    pumpFor(200ms); // only a window for the stale answer, which must change nothing
     EXPECT_EQ(model.songTitle(), "Singer - Not Known");
     EXPECT_EQ(model.lyricsState().kind, Kind::notFound);
     EXPECT_FALSE(model.lyrics());
@@ -160,7 +160,7 @@ TEST_F(LyricsFixture, AStaleAnswerIsDropped) {
     // A reset drops an answer the same way.
     model.songChanged("Singer - Known Late", false);
     model.reset();
-    pumpFor(200ms);
+    pumpFor(200ms); // only a window for the dropped answer, which must change nothing
     EXPECT_EQ(model.lyricsState().kind, Kind::idle);
     EXPECT_FALSE(model.lyrics());
 }
@@ -189,7 +189,7 @@ TEST_F(LyricsFixture, ARadioTitleWithoutArtistIsOnlySearched) {
     const auto seen = site.seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].path, "/api/search");
-    pumpFor(50ms);
+    pumpFor(50ms); // only a window for a write that must not come
     EXPECT_EQ(databaseChanges, 0);
     EXPECT_TRUE(database->heardSongs(10).empty());
 }

@@ -42,6 +42,7 @@ public:
                 mostAtOnce_ = std::max(mostAtOnce_, ++running_);
                 answer = found_;
             }
+            // Staging, not a wait: a lookup that lasts a moment shows an overlap if there is one.
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             nlohmann::json hits = nlohmann::json::array();
             if (answer)

@@ -155,7 +155,7 @@ void runCases(const std::vector<TransportCase>& cases,
         }
         EXPECT_TRUE(pumpUntil([&] { return deck.model->stateName() == c.stateAfter; }))
             << deck.model->stateName().toStdString();
-        pumpFor(300ms);
+        pumpFor(300ms); // only a window for a play or a tool run that must not come
         EXPECT_EQ(deck.model->stateName(), c.stateAfter);
         EXPECT_EQ(deck.model->current(), before);
         EXPECT_EQ(deck.tools.runs().size(), runsBefore);

@@ -43,7 +43,7 @@ TEST(VideoPlayer, PlaysPausesAndEndsWithItsClock) {
     player.pause();
     ASSERT_TRUE(reaches(player, VideoPlayer::State::paused));
     const double pausedAt = *player.timePosition();
-    pumpFor(300ms);
+    pumpFor(300ms); // only a window in which a paused clock must not move
     EXPECT_NEAR(*player.timePosition(), pausedAt, 0.05);
 
     player.play();
@@ -170,7 +170,7 @@ TEST(VideoPlayer, TheRendererOutputLoadsOnlyOnceItsContextExists) {
     options.videoOutput = "libmpv";
     VideoPlayer player(site.clipURL(), options);
     player.play();
-    pumpFor(300ms);
+    pumpFor(300ms); // only a window in which nothing must start without the renderer
     EXPECT_EQ(player.state(), VideoPlayer::State::loading);
 
     // A renderer as the stage makes one, on a client of its own, in software.
@@ -255,7 +255,7 @@ TEST_P(PlayerControls, LengthAndSeek) {
     player.seek(-5);
     EXPECT_TRUE(pumpUntil([&] { return player.timePosition().value_or(-1) < 0.15; }));
     player.seek(NAN);
-    pumpFor(200ms);
+    pumpFor(200ms); // only a window for a seek that must not happen
     EXPECT_LT(player.timePosition().value_or(-1), 0.15);
     EXPECT_EQ(player.state(), VideoPlayer::State::paused);
 }

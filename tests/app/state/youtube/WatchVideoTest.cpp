@@ -59,7 +59,7 @@ TEST_F(WatchVideo, TwoQuickRequestsMakeOnePlayerForTheSecond) {
     ASSERT_TRUE(playing());
     ytdlp.release("a1");
     ASSERT_TRUE(pumpUntil([&] { return ytdlp.answered("a1"); }));
-    pumpFor(300ms);
+    pumpFor(300ms); // only a window for the older answer, which must change nothing
 
     EXPECT_EQ(players, std::vector<std::string>{site.clipURL() + "?second"});
     EXPECT_EQ(VideoPlayer::liveCount(), 1);
@@ -114,7 +114,7 @@ TEST_F(WatchVideo, ALateFailureOfAnOlderRequestLeavesTheNewVideoPlaying) {
 
     ytdlp.release("a1");
     ASSERT_TRUE(pumpUntil([&] { return ytdlp.answered("a1"); }));
-    pumpFor(300ms);
+    pumpFor(300ms); // only a window for the older answer, which must change nothing
 
     EXPECT_EQ(model.videoItem(), second);
     ASSERT_NE(model.videoPlayer(), nullptr);

@@ -90,6 +90,7 @@ TEST_F(YouTubeSearch, ANewSearchDropsTheRunningOne) {
     ASSERT_TRUE(pumpUntil([&] { return ytdlp.runs().size() == 1; }));
     search("quick");
     ytdlp.release("slow");
+    // Only a window for an answer of the dropped search, which must change nothing.
     pumpFor(std::chrono::milliseconds(300));
 
     EXPECT_EQ(names(model.youtubeResults()), std::vector<std::string>{"Quick One"});
@@ -173,7 +174,7 @@ TEST_F(YouTubeSearch, DetailsThatArriveAfterTheUserMovedOnChangeNothing) {
     ASSERT_TRUE(pumpUntil([&] { return model.current()->name == "Second Video"; }));
     ytdlp.release("a1");
     ASSERT_TRUE(pumpUntil([&] { return ytdlp.answered("a1"); }));
-    pumpFor(std::chrono::milliseconds(300));
+    pumpFor(std::chrono::milliseconds(300)); // only a window for the late details, which must change nothing
 
     EXPECT_EQ(model.current()->name, "Second Video");
     EXPECT_EQ(model.current()->url, youtubeLink("b2"));

@@ -146,7 +146,7 @@ TEST(Mpris, ADesktopSeesWhatPlaysAndDrivesIt) {
     EXPECT_EQ(desktop.metadata().value("xesam:title").toString(), "Second Song");
     // Pause while paused does nothing; play resumes.
     desktop.call(playerInterface, "Pause");
-    pumpFor(std::chrono::milliseconds(100));
+    pumpFor(std::chrono::milliseconds(100)); // only a window for a change that must not come
     EXPECT_EQ(model.stateName(), "paused");
     desktop.call(playerInterface, "Play");
     ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing"; }));
