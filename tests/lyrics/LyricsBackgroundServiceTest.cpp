@@ -80,16 +80,6 @@ private:
     bool open_ = false;
 };
 
-bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = hangGuard) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
 std::string artistOf(int number) {
     return "Artist " + std::to_string(number);
 }
@@ -423,9 +413,9 @@ TEST_F(LyricsFillerTest, StopDuringALookupStoresNothingAndReportsNoMoreOnceGone)
     makeService();
 
     service->start();
-    ASSERT_TRUE(eventually([&] { return requests() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return requests() == 1; }));
     service->stop();
-    ASSERT_TRUE(eventually([&] { return service->currentStatus().remaining == 0; }))
+    ASSERT_TRUE(waitUntil([&] { return service->currentStatus().remaining == 0; }))
         << "the cancelled lookup ends the pass";
     EXPECT_EQ(service->currentStatus(), Status{});
     EXPECT_EQ(database->storedLyrics(artistOf(0), titleOf(0)), MusicDatabase::LyricsLookup::unknown());
@@ -457,9 +447,9 @@ TEST_F(LyricsFillerTest, ASecondStartReplacesTheRunningPass) {
     makeService();
 
     service->start();
-    ASSERT_TRUE(eventually([&] { return firstPassHeld.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return firstPassHeld.load(); }));
     service->start();
-    ASSERT_TRUE(eventually([&] { return requests() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return requests() == 2; }));
     releaseFirstPass.open();
 
     // First pass: running, batch of 2, song 0, found, done. Second pass: running, batch of 1
@@ -482,7 +472,7 @@ TEST_F(LyricsFillerTest, WaitsWhileTheMachineSavesPower) {
     makeService();
 
     service->start();
-    ASSERT_TRUE(eventually([&] { return sleeper->pauses().size() >= 3; }));
+    ASSERT_TRUE(waitUntil([&] { return sleeper->pauses().size() >= 3; }));
     EXPECT_EQ(requests(), 0u);
     EXPECT_FALSE(service->currentStatus().current);
     lowPower = false;

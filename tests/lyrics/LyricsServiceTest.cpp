@@ -1,6 +1,7 @@
 #include "ZazidEvoz/lyrics/LyricsService.hpp"
 
 #include "ZazidEvoz/platform/FaultInjection.hpp"
+#include "support/HangGuard.hpp"
 #include "support/LyricsSite.hpp"
 #include "support/Sandbox.hpp"
 
@@ -306,8 +307,7 @@ TEST(LyricsLookup, CancellingEndsTheRequestAndCachesNothing) {
     std::atomic<bool> release = false;
     site.onGet([&](const httplib::Request&, httplib::Response& response) {
         arrived = true;
-        for (int wait = 0; wait < 1000 && !release; ++wait)
-            std::this_thread::sleep_for(5ms);
+        waitUntil([&] { return release.load(); }); // held until the test has cancelled
         response.status = 404;
     });
     LyricsService service(site.baseURL());
@@ -315,8 +315,7 @@ TEST(LyricsLookup, CancellingEndsTheRequestAndCachesNothing) {
     std::stop_source stop;
     auto lookup =
         std::async(std::launch::async, [&] { return service.lyrics("Slow", "Song", stop.get_token()); });
-    while (!arrived)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(waitUntil([&] { return arrived.load(); }));
     stop.request_stop();
     try {
         lookup.get();

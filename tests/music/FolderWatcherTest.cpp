@@ -40,6 +40,7 @@ public:
         changed_.wait_for(lock, testkit::hangGuard, [&] { return times_.size() >= count; });
         return times_.size();
     }
+    // Only a window for calls that must not come: how many there are once it has passed.
     std::size_t countAfter(std::chrono::milliseconds pause) {
         std::this_thread::sleep_for(pause);
         std::lock_guard lock(mutex_);

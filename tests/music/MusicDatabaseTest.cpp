@@ -589,7 +589,7 @@ sqlite3_syscall_ptr real[std::size(names)] = {};
 
 template <std::size_t index> ssize_t slowRead(int fd, void* buffer, size_t size, off_t offset) {
     if (armed.exchange(false)) {
-        std::this_thread::sleep_for(stall);
+        std::this_thread::sleep_for(stall); // the slow disk: the stimulus, no wait
         stalled = true;
     }
     return reinterpret_cast<PositionedRead>(real[index])(fd, buffer, size, offset);

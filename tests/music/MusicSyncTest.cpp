@@ -84,7 +84,7 @@ void letTheFileClockPassThisSecond(const fs::path& scratch) {
         std::ofstream(probe) << 'x';
         if (modificationTime(probe) >= next)
             return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // a wait for the clock itself
     }
 }
 
@@ -578,10 +578,7 @@ exec "{}" "$@"
             }
             return false;
         };
-        for (auto until = std::chrono::steady_clock::now() + testkit::hangGuard;
-             std::chrono::steady_clock::now() < until && !written();
-             std::this_thread::sleep_for(std::chrono::milliseconds(10))) {
-        }
+        EXPECT_TRUE(testkit::waitUntil(written)) << "ffmpeg wrote nothing";
         owner.kill();
         EXPECT_EQ(owner.wait().signal, SIGKILL);
     };

@@ -4,6 +4,7 @@
 #include "ZazidEvoz/platform/Cancellation.hpp"
 #include "ZazidEvoz/platform/Files.hpp"
 #include "ZazidEvoz/platform/Process.hpp"
+#include "support/HangGuard.hpp"
 #include "support/Media.hpp"
 #include "support/Sandbox.hpp"
 #include "support/StagedCopy.hpp"
@@ -370,18 +371,19 @@ TEST(LyricsSubtitles, HangingRemuxIsStoppedByItsTimeOutOrACancel) {
     std::string before = contents(video);
     auto lyrics = timedLyrics({{1, "line"}});
 
-    auto started = std::chrono::steady_clock::now();
+    // The text says that the time-out stopped the tool, which would otherwise have ended by
+    // itself with its output cut short.
     try {
         LyricsEmbedder::addSubtitles(lyrics, video, "eng", {}, std::chrono::milliseconds(300));
         ADD_FAILURE() << "a hanging remux succeeded";
     } catch (const TagEditorError& error) {
         EXPECT_STREQ(error.what(), "ffmpeg did not finish in time and was stopped.");
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 
+    // Cancelled once the tool has begun its output beside the video.
     std::stop_source cancel;
     std::jthread canceller([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        testkit::waitUntil([&] { return folderEntries(video.parent_path()).size() > 1; });
         cancel.request_stop();
     });
     EXPECT_THROW(LyricsEmbedder::addSubtitles(lyrics, video, "eng", cancel.get_token()),

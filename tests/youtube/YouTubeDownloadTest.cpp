@@ -259,9 +259,7 @@ TEST(YouTubeDownload, NoPhaseFollowsDone) {
                 return;
             held = true;
             std::ofstream(tool.folder() / "go");
-            for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                 !fs::exists(tool.folder() / "written") && std::chrono::steady_clock::now() < until;)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            EXPECT_TRUE(testkit::waitUntil([&] { return fs::exists(tool.folder() / "written"); }));
         };
         CancelToken token;
         EXPECT_EQ(test.download(folder, holdFirstReport, token), folder / "A video.mp4");

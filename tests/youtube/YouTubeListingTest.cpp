@@ -331,8 +331,7 @@ TEST(YouTubeService, ListingRunsAreCancelledAndTimedOutWithTheirWholeGroup) {
         EXPECT_FALSE(tool.ran());
     }
     auto helperPid = [&] {
-        for (int i = 0; i < 500 && !std::filesystem::exists(pidFile); ++i)
-            std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(testkit::waitUntil([&] { return std::filesystem::exists(pidFile); }));
         std::ifstream in(pidFile);
         pid_t pid = 0;
         in >> pid;

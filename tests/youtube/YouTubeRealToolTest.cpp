@@ -65,7 +65,7 @@ protected:
         server.server.Get("/slow.mp3", [](const httplib::Request&, httplib::Response& response) {
             response.set_chunked_content_provider("audio/mpeg", [](std::size_t, httplib::DataSink& sink) {
                 static const std::string chunk(4096, '\xff');
-                std::this_thread::sleep_for(50ms);
+                std::this_thread::sleep_for(50ms); // the trickle's pace: the stimulus, no wait
                 return sink.write(chunk.data(), chunk.size());
             });
         });
@@ -293,11 +293,10 @@ TEST_F(MediaSite, ListingResolutionAndTheFeeder) {
 TEST_F(MediaSite, CancellingARealDownloadStopsEverything) {
     CancelToken token;
     auto cancelOnFirstReport = [&](const DownloadProgress&) { token.cancel(); };
-    auto started = std::chrono::steady_clock::now();
     fs::path folder = testkit::makeTemporaryFolder();
+    // The stream never ends: only the cancel ends the download.
     EXPECT_THROW(YouTubeService().downloadMP3(item("/slow.mp3"), folder, cancelOnFirstReport, token),
                  platform::CancellationError);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
     EXPECT_TRUE(testkit::childProcesses().empty());
     EXPECT_TRUE(testkit::folderEntries(folder).empty()); // no ".part" file
 }
@@ -335,10 +334,8 @@ TEST_F(MediaSite, KillingTheOwnerEndsTheConversionToo) {
 
     owner.kill(); // its group: the owner alone, yt-dlp leads a group of its own
     owner.wait();
-    for (auto until = std::chrono::steady_clock::now() + testkit::hangGuard;
-         !testkit::liveProcessesInGroup(group).empty() && std::chrono::steady_clock::now() < until;)
-        std::this_thread::sleep_for(10ms);
-    EXPECT_TRUE(testkit::liveProcessesInGroup(group).empty()) << "the conversion outlived the app";
+    EXPECT_TRUE(testkit::waitUntil([&] { return testkit::liveProcessesInGroup(group).empty(); }))
+        << "the conversion outlived the app";
     for (int left : testkit::liveProcessesInGroup(group))
         ::kill(left, SIGKILL);
 }
