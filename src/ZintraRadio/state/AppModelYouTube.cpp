@@ -72,8 +72,11 @@ void AppModel::playLink(const std::string& text) {
     if (kind == MediaKind::file) {
         std::error_code error;
         if (const auto path = localPathOf(link); path && std::filesystem::is_directory(*path, error)) {
-            show(Toast::Style::error,
-                 cannotPlayText({{linkName(kind, link), localizedText("error.folderNotPlayable")}}));
+            Toast toast;
+            toast.style = Toast::Style::error;
+            toast.text = cannotPlayText({{linkName(kind, link), localizedText("error.folderNotPlayable")}});
+            toast.lines = 4; // a long path, and after it what is wrong with it
+            present(std::move(toast), {});
             return;
         }
     }

@@ -281,6 +281,14 @@ TEST_F(Keys, AFolderPastedAsALinkSaysItIsAFolderAndWhatPlaysGoesOn) {
         ASSERT_TRUE(pumpUntil([&] { return !errors.empty(); })) << model.stateName().toStdString();
         EXPECT_EQ(errors.front(), "Cannot play \u201C" + link +
                                       "\u201D. It is a folder, not a station, video or file that plays.");
+        // The toast on screen shows all of it.
+        const QString whole = QString::fromStdString(errors.front());
+        EXPECT_TRUE(pumpUntil([&] {
+            return QmlKit::firstBelow(shell.window->contentItem(), [&](const QQuickItem& item) {
+                       return item.objectName() == QLatin1String("toastText") && item.isVisible() &&
+                              item.property("text").toString() == whole;
+                   }) != nullptr;
+        })) << "the toast cuts its text";
         ASSERT_TRUE(model.current());
         EXPECT_EQ(model.current()->url, playing->url) << "what played is still current";
         EXPECT_EQ(model.stateName().toStdString(), "playing");
