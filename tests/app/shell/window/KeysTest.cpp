@@ -269,20 +269,26 @@ TEST_F(Keys, AFolderPastedAsALinkSaysItIsAFolderAndWhatPlaysGoesOn) {
         if (model.toast() && model.toast()->style == Toast::Style::error)
             errors.push_back(model.toast()->text);
     });
-    const auto folder = ZazidEvoz::testkit::makeTemporaryFolder("Pasted Folder");
-    for (const std::string& link : {folder.string(), ZazidEvoz::platform::fileURLFromPath(folder.string())}) {
-        SCOPED_TRACE(link);
+    // Ctrl+L, Ctrl+V, Return; the first error toast that follows.
+    const auto pasteLink = [&](const std::string& link) {
         errors.clear();
         press(Qt::Key_L, Qt::ControlModifier);
-        ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }));
+        EXPECT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }));
         QGuiApplication::clipboard()->setText(QString::fromStdString(link));
         press(Qt::Key_V, Qt::ControlModifier);
         press(Qt::Key_Return);
-        ASSERT_TRUE(pumpUntil([&] { return !errors.empty(); })) << model.stateName().toStdString();
-        EXPECT_EQ(errors.front(), "Cannot play \u201C" + link +
-                                      "\u201D. It is a folder, not a station, video or file that plays.");
+        EXPECT_TRUE(pumpUntil([&] { return !errors.empty(); })) << model.stateName().toStdString();
+        return errors.empty() ? std::string() : errors.front();
+    };
+
+    const auto folder = ZazidEvoz::testkit::makeTemporaryFolder("Pasted Folder");
+    for (const std::string& link : {folder.string(), ZazidEvoz::platform::fileURLFromPath(folder.string())}) {
+        SCOPED_TRACE(link);
+        const std::string said = pasteLink(link);
+        EXPECT_EQ(said, "Cannot play \u201C" + link +
+                            "\u201D. It is a folder, not a station, video or file that plays.");
         // The toast on screen shows all of it.
-        const QString whole = QString::fromStdString(errors.front());
+        const QString whole = QString::fromStdString(said);
         EXPECT_TRUE(pumpUntil([&] {
             return QmlKit::firstBelow(shell.window->contentItem(), [&](const QQuickItem& item) {
                        return item.objectName() == QLatin1String("toastText") && item.isVisible() &&
@@ -297,14 +303,8 @@ TEST_F(Keys, AFolderPastedAsALinkSaysItIsAFolderAndWhatPlaysGoesOn) {
     // A file pasted as its path is there, though it holds no sound.
     const auto notes = folder / "notes.txt";
     std::ofstream(notes) << "not a song\n";
-    errors.clear();
-    press(Qt::Key_L, Qt::ControlModifier);
-    ASSERT_TRUE(pumpUntil([&] { return hasTextFocus(*shell.window); }));
-    QGuiApplication::clipboard()->setText(QString::fromStdString(notes.string()));
-    press(Qt::Key_V, Qt::ControlModifier);
-    press(Qt::Key_Return);
-    ASSERT_TRUE(pumpUntil([&] { return !errors.empty(); })) << model.stateName().toStdString();
-    EXPECT_EQ(errors.front(), "Cannot play \u201C" + notes.string() + "\u201D. Not a playable audio file.");
+    EXPECT_EQ(pasteLink(notes.string()),
+              "Cannot play \u201C" + notes.string() + "\u201D. Not a playable audio file.");
     QObject::disconnect(watch);
 }
 
