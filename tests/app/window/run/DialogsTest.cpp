@@ -154,7 +154,7 @@ protected:
     void expectReadable(const std::string& picture, bool withSelectedRow) {
         QQuickItem* popup = dialogPopup();
         ASSERT_NE(popup, nullptr);
-        pumpFor(400ms); // the dialog's entrance
+        ASSERT_NO_FATAL_FAILURE(waitForPopupOpened(popup));
         const QImage image = window().grabWindow();
         image.save(QString::fromStdString((run->artefacts / picture).string()));
         int texts = 0;
@@ -395,7 +395,7 @@ TEST_F(Dialogs, ExportAsM3UWritesTheLibraryWhereChosenAndCancelWritesNothing) {
     ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens";
     pressDialogButton(QStringLiteral("Cancel"));
     ASSERT_TRUE(waitForNoDialog());
-    pumpFor(200ms);
+    pumpFor(200ms); // a while in which no file may come
     EXPECT_TRUE(fs::is_empty(folder));
 
     // A name without an extension gets ".m3u".
@@ -500,8 +500,7 @@ TEST_F(Dialogs, AddFolderAddsTheFolderShownUnlessARowWasPickedAndCancelAddsNothi
     })) << "every track of the folder and its subfolders is scanned";
     show("music");
     ui->music()->setTabName(QStringLiteral("tracks"));
-    waitForLayout();
-    pumpFor(400ms); // the tab's entrance, for the picture
+    ASSERT_NO_FATAL_FAILURE(waitForFullOpacity(shown("browserContent")));
     run->grab("windowrun-add-folder-library.png");
 
     // A row picked in the list, by a click or then by the arrow keys, is what the user chose.
@@ -764,11 +763,11 @@ TEST_F(Dialogs, ExportSaysSaveAndAsksBeforeReplacingAFile) {
     ASSERT_NE(question, nullptr) << "a question before replacing";
     EXPECT_NE(question->property("text").toString().indexOf(QStringLiteral("mine.m3u")), -1);
     EXPECT_NE(shown("replaceText")->property("text").toString().indexOf(QString::fromStdString(folder.string())), -1);
-    pumpFor(300ms);
+    ASSERT_NO_FATAL_FAILURE(waitForPopupOpened(question));
     run->grab("windowrun-export-replace.png");
     click("replaceCancel");
     ASSERT_TRUE(pumpUntil([&] { return shownBelow(window().contentItem(), "replaceTitle") == nullptr; }));
-    pumpFor(200ms);
+    pumpFor(200ms); // a while in which the file may not change
     EXPECT_EQ(fileText(existing), before) << "Cancel keeps the file";
 
     openStationsMenu("menuExport");

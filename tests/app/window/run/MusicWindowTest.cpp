@@ -899,7 +899,7 @@ TEST_F(MusicWindow, ASaveRefusedWhileWritingKeepsTheSheetAndTheTyping) {
     EXPECT_EQ(run->folders.store().readTrack(file, {}).genre, "Indie") << "the file is as it was";
     QQuickItem* toast = shown("toastText");
     ASSERT_NE(toast, nullptr) << "the toast shows over the sheet";
-    pumpFor(400ms); // the toast's entrance, for the picture
+    ASSERT_NO_FATAL_FAILURE(waitForToastArrival());
     run->grab("windowrun-tag-save-refused.png");
 
     fs::permissions(locked, fs::perms::owner_all, fs::perm_options::add);

@@ -59,7 +59,7 @@ TEST_F(ShowInFolder, TheFolderButtonsSayThatNothingCanShowTheFolder) {
         EXPECT_NE(text.find(c.folder.string()), std::string::npos) << text;
         EXPECT_EQ(text, localizedText("toast.noFileManager", {QString::fromStdString(c.folder.string())}));
         EXPECT_TRUE(fs::is_directory(c.folder)) << "the folder is made all the same";
-        pumpFor(300ms);
+        ASSERT_NO_FATAL_FAILURE(waitForToastArrival());
         run->grab(fmt::format("windowrun-no-file-manager-{}.png", c.module).c_str());
     }
 }

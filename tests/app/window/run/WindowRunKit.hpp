@@ -154,6 +154,55 @@ protected:
         QObject::disconnect(counting);
     }
 
+    // Waits until the pop-up that holds `item` has ended its entrance (Popup.opened), then for
+    // the frame that shows it so.
+    void waitForPopupOpened(QQuickItem* item) const {
+        ASSERT_NE(popupOf(item), nullptr) << "not in a pop-up";
+        ASSERT_NO_FATAL_FAILURE(waitForItsPopup(item));
+        waitForLayout();
+    }
+    // Waits until the pop-up that holds `item`, if any, has opened.
+    static void waitForItsPopup(QQuickItem* item) {
+        QObject* popup = popupOf(item);
+        if (popup != nullptr) {
+            ASSERT_TRUE(pumpUntil([&] { return popup->property("opened").toBool(); }))
+                << "the pop-up never opened";
+        }
+    }
+    static QObject* popupOf(QQuickItem* item) {
+        while (item != nullptr && !isA(*item, "QQuickPopupItem"))
+            item = item->parentItem();
+        return item != nullptr ? item->parent() : nullptr;
+    }
+
+    // Waits until `item` and every item above it are drawn at full opacity, the end of a fade
+    // in, then for the frame that shows it so.
+    void waitForFullOpacity(const QQuickItem* item) const {
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(pumpUntil([&] {
+            for (const QQuickItem* up = item; up != nullptr; up = up->parentItem())
+                if (up->opacity() < 1)
+                    return false;
+            return true;
+        })) << item->objectName().toStdString() << " never showed in full";
+        waitForLayout();
+    }
+
+    // Waits until the toast on show has arrived, at full opacity and come down to its place, and
+    // the one it took over from has gone.
+    void waitForToastArrival() const {
+        QQuickItem* host = QmlKit::child(window().contentItem(), "toastHost");
+        ASSERT_NE(host, nullptr);
+        ASSERT_TRUE(pumpUntil([&] {
+            std::vector<QQuickItem*> toasts;
+            for (QQuickItem* child : host->childItems())
+                if (QmlKit::child(child, "toastText") != nullptr)
+                    toasts.push_back(child);
+            return toasts.size() == 1 && toasts.front()->opacity() == 1 && toasts.front()->y() == 0;
+        })) << "no toast arrived";
+        waitForLayout();
+    }
+
     static bool isOnScreen(const QQuickItem& item) {
         if (!item.isVisible() || item.width() <= 0 || item.height() <= 0)
             return false;
@@ -168,11 +217,17 @@ protected:
         return item.mapToScene(local).toPoint();
     }
 
+    // The helpers that send mouse and key events return once the window has handled them (QTest
+    // delivers them at once); what they bring about later a test waits for.
     void click(QQuickItem* item, QPointF at = {-1, -1}, Qt::MouseButton button = Qt::LeftButton) {
         ASSERT_NE(item, nullptr);
+        // An entry of a menu or a pop-up is clicked once its pop-up has opened and been laid out
+        // (until then a press where the entry shows may fall outside the pop-up and close it).
+        if (popupOf(item) != nullptr) {
+            ASSERT_NO_FATAL_FAILURE(waitForPopupOpened(item));
+        }
         QTest::mouseMove(&window(), pointIn(*item, at));
         QTest::mouseClick(&window(), button, {}, pointIn(*item, at));
-        pumpFor(30ms);
     }
     void click(const std::string& name, QPointF at = {-1, -1}) {
         QQuickItem* item = shown(name);
@@ -192,13 +247,11 @@ protected:
         ASSERT_TRUE(pumpUntil(between));
         QTest::mouseClick(&window(), Qt::LeftButton, {}, point);
         QTest::lastMouseTimestamp += QTest::mouseDoubleClickInterval;
-        pumpFor(30ms);
     }
 
     void typeText(const QString& text) {
         for (const QChar c : text)
             QTest::keyClick(&window(), c.toLatin1());
-        pumpFor(30ms);
     }
 
     // ---- Qt Quick's own file dialogs
@@ -226,7 +279,6 @@ protected:
     void enterPath(const fs::path& path) {
         ASSERT_NO_FATAL_FAILURE(typePath(path));
         QTest::keyClick(&window(), Qt::Key_Return);
-        pumpFor(30ms);
     }
     // Types `path` into the dialog's path field, in place of what it held.
     void typePath(const fs::path& path) {
