@@ -1222,5 +1222,9 @@
         <source>Not a year. Type one from 1 to 9999, or leave the field empty for none.</source>
         <translation>Not a year. Type one from 1 to 9999, or leave the field empty for none.</translation>
     </message>
+    <message id="error.pathMissing">
+        <source>“%1” does not exist.</source>
+        <translation>“%1” does not exist.</translation>
+    </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -158,8 +159,10 @@ void enterFolder(QObject& fallback, const QString& folder) {
 // Return does not always close the field. Here "~" is the home folder, a relative path starts
 // from the folder shown, and the path is written plainly. A folder is entered; in a folder
 // dialog a file's folder is; a file (in a save dialog also a new one in a folder that is there)
-// goes on to Qt, which chooses it; anything else leaves the dialog where it is. The field
-// closes each time.
+// goes on to Qt, which chooses it; and the field closes. A path that is not there (in a save
+// dialog: a new file's folder) chooses nothing: Qt's dialog would close the field and drop the
+// typing, or, from Open, choose the folder shown instead. The field stays open with what was
+// typed, and a line under the path bar says what is not there until the typing changes.
 //
 // In a folder dialog the field also turns Open off while it is open, and a press on Open
 // dropped what was typed: Open is kept on, and a press takes the path typed first.
@@ -167,8 +170,8 @@ class TypedPath : public QObject {
     Q_OBJECT
 
 public:
-    TypedPath(QObject& fallback, QQuickItem& field, QQuickItem* open)
-        : QObject(&fallback), fallback_(fallback), field_(field), open_(open) {
+    TypedPath(QObject& fallback, QQuickItem& field, QQuickItem* open, QQuickItem* column)
+        : QObject(&fallback), fallback_(fallback), field_(field), open_(open), column_(column) {
         setObjectName(QStringLiteral("typedPath"));
         field_.installEventFilter(this);
         if (open_ != nullptr)
@@ -187,17 +190,27 @@ protected:
         if (watched == &field_ && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && field_.isVisible())
-                return take();
+                return take() != Taken::byQt;
         }
-        // Before the press takes the focus from the field, which drops what was typed.
-        if (watched == open_ && event->type() == QEvent::MouseButtonPress && field_.isVisible())
-            take();
+        // Before the press takes the focus from the field, which drops what was typed. A path
+        // that is not there keeps the press, and its release, from Open.
+        if (watched == open_ && event->type() == QEvent::MouseButtonPress) {
+            heldPress_ = field_.isVisible() && take() == Taken::missing;
+            if (heldPress_)
+                return true;
+        }
+        if (watched == open_ && event->type() == QEvent::MouseButtonRelease && heldPress_) {
+            heldPress_ = false;
+            return true;
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    // False where Qt is to handle the path, now written in the field plainly.
-    bool take() {
+    enum class Taken { here, byQt, missing };
+
+    // Qt is to handle the path where it says so, the path now written in the field plainly.
+    Taken take() {
         const QString typed = field_.property("text").toString();
         QString path = typed;
         if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
@@ -207,14 +220,18 @@ private:
         path = QDir::cleanPath(path);
         const QFileInfo info(path);
         const bool folders = fallback_.inherits("QQuickFolderDialogImpl");
+        // A new file's name counts where its folder is there.
+        const bool newFile = !folders && saving() && !typed.endsWith(QLatin1Char('/'));
         if (info.isDir()) {
             enterFolder(fallback_, path);
         } else if (info.exists() && folders) {
             enterFolder(fallback_, info.absolutePath());
-        } else if (!folders && (info.exists() || (saving() && !typed.endsWith(QLatin1Char('/')) &&
-                                                  info.absoluteDir().exists()))) {
+        } else if (!folders && (info.exists() || (newFile && info.absoluteDir().exists()))) {
             field_.setProperty("text", path);
-            return false;
+            return Taken::byQt;
+        } else {
+            sayMissing(typed, newFile ? info.absolutePath() : path);
+            return Taken::missing;
         }
         // The field closes as it loses the focus; the list takes it, as when the dialog opens.
         if (field_.hasActiveFocus())
@@ -222,7 +239,51 @@ private:
                 list->forceActiveFocus();
         if (field_.isVisible())
             field_.setFocus(false);
-        return true;
+        return Taken::here;
+    }
+
+    // Shows under the path bar that `missing` is not there, while the field is open and holds
+    // `typed`.
+    void sayMissing(const QString& typed, const QString& missing) {
+        if (message_ == nullptr && column_ != nullptr)
+            message_ = makeMessage(*column_);
+        if (message_ == nullptr)
+            return;
+        //% "“%1” does not exist."
+        message_->setProperty("text", qtText(localizedText(QT_TRID_NOOP("error.pathMissing"), {missing})));
+        message_->setProperty("shownFor", typed);
+    }
+
+    // A line of the dialog's header, below the path bar; in dark red, readable on the light
+    // header of the dialog palette.
+    QQuickItem* makeMessage(QQuickItem& column) {
+        QQmlEngine* engine = qmlEngine(&fallback_);
+        if (engine == nullptr)
+            return nullptr;
+        QQmlComponent component(engine);
+        component.setData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            Label {
+                objectName: "typedPathMissing"
+                property Item field
+                property string shownFor
+                width: parent ? parent.width : 0
+                visible: field !== null && field.visible && field.text === shownFor
+                wrapMode: Text.Wrap
+                color: "#a3190f"
+            })",
+                          QUrl(QStringLiteral("qrc:/zintraradio/TypedPathMissing.qml")));
+        auto* label = qobject_cast<QQuickItem*>(component.create(qmlContext(&column)));
+        if (label == nullptr) {
+            std::fprintf(stderr, "ZintraRadio: the dialog's message cannot show: %s\n",
+                         qPrintable(component.errorString().trimmed()));
+            return nullptr;
+        }
+        label->setParent(&column);
+        label->setProperty("field", QVariant::fromValue(&field_));
+        label->setParentItem(&column);
+        return label;
     }
 
     // A save dialog shows the field for the new file's name.
@@ -234,6 +295,9 @@ private:
     QObject& fallback_;
     QQuickItem& field_;
     QQuickItem* open_;
+    QQuickItem* column_; // the header's column, where the message goes
+    QPointer<QQuickItem> message_;
+    bool heldPress_ = false;
 };
 
 void follow(QObject& sender, const char* signal, QObject& receiver, const char* slot) {
@@ -275,7 +339,7 @@ void mendTypedPaths(QObject& fallback) {
         if (lookup.hasError() || open == nullptr)
             return;
     }
-    auto* typed = new TypedPath(fallback, *field, open);
+    auto* typed = new TypedPath(fallback, *field, open, bar->parentItem());
     if (open != nullptr) {
         follow(*open, "enabledChanged()", *typed, "keepOpenOn()");
         typed->keepOpenOn();

@@ -12,7 +12,9 @@
 // path typed, and the field closes on Return. What is typed into the path field of any fallback
 // is taken here, from the folder shown and written plainly: Qt 6.4 reads it against the
 // program's working folder, may show a file as a folder, and crashes on some moves between
-// folders (one path ending the other, as "/a/b/" and "/a/b"), which go through no folder.
+// folders (one path ending the other, as "/a/b/" and "/a/b"), which go through no folder. A
+// path typed that is not there chooses nothing, by Return or by Open: Qt would drop the typing
+// or choose the folder shown; the dialog stays with the typing and says what is not there.
 #pragma once
 
 #include <QJSValue>

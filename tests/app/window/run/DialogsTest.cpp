@@ -588,9 +588,9 @@ TEST_F(Dialogs, AddFolderAddsTheFolderTypedWhateverStateThePathFieldIsIn) {
 // Return), the dialog stays in a folder that is there, its path written plainly: a folder with
 // a trailing slash and then without it, a folder after another whose path ends with its path
 // (Qt 6.4's own dialogs crashed on the second of each), "..", "~" and relative paths (from the
-// folder shown, not the program's working folder), a folder that is not there. A file is
-// chosen; Add Folder… enters the folder that holds it, and adds a folder typed with a slash as
-// the folder.
+// folder shown, not the program's working folder). A file is chosen; Add Folder… enters the
+// folder that holds it, and adds a folder typed with a slash as the folder. (Paths that are not
+// there: the next test.)
 TEST_F(Dialogs, EveryDialogTakesWhateverPathIsTyped) {
     start();
     const fs::path home = QDir::homePath().toStdString();
@@ -600,7 +600,6 @@ TEST_F(Dialogs, EveryDialogTakesWhateverPathIsTyped) {
     // The same names below another folder: this path ends with the folder's.
     const fs::path longer = ZazidEvoz::testkit::makeTemporaryFolder("elsewhere") / folder.relative_path();
     fs::create_directories(longer / "Album");
-    const fs::path missing = parent / "Not There";
     struct Typed {
         std::string text;
         fs::path shows;
@@ -614,8 +613,6 @@ TEST_F(Dialogs, EveryDialogTakesWhateverPathIsTyped) {
         {"Typed Folder/Album/", folder / "Album"},
         {"~", home},
         {folder.string() + "//Album/..", folder},
-        {missing.string() + "/", folder},
-        {(missing / "deeper").string(), folder},
     };
 
     const fs::path playlist = folder / "typed.m3u";
@@ -698,6 +695,111 @@ TEST_F(Dialogs, EveryDialogTakesWhateverPathIsTyped) {
         ASSERT_NO_FATAL_FAILURE(enterPath(dialog.file));
         EXPECT_TRUE(pumpUntil(dialog.chose)) << dialog.file;
         ASSERT_NO_FATAL_FAILURE(dialog.then());
+    }
+}
+
+// A path typed into a dialog's path field that is not there chooses nothing, by Return or by
+// Open: the dialog stays in its folder with the field open and the typing in it, and says in
+// words what is not there; nothing is added, imported or saved. Once the typing changes the
+// words go, and a folder that is there is then taken as ever. In the save dialog a new file's
+// name counts in a folder that is there only.
+TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
+    start();
+    auto& music = *model->music();
+    const fs::path parent = ZazidEvoz::testkit::makeTemporaryFolder("not-there");
+    const fs::path present = parent / "Present";
+    fs::create_directories(present);
+    const fs::path missing = parent / "usb" / "Music";
+    QQuickItem* preview = nullptr;
+    const auto stations = stationURLs(*model);
+    auto folders = music.folders();
+    const auto nothingChanged = [&] {
+        EXPECT_EQ(music.folders(), folders) << "no folder is added";
+        EXPECT_EQ(stationURLs(*model), stations) << "no station is imported";
+        EXPECT_FALSE(fs::exists(parent / "usb")) << "no folder is made";
+        EXPECT_TRUE(fs::is_empty(present)) << "nothing is saved";
+        if (preview != nullptr) {
+            EXPECT_TRUE(preview->property("file").toString().isEmpty()) << "no cover is taken";
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        std::string typed;
+        fs::path named; // what the dialog says is not there
+        bool byOpen;    // Open pressed instead of Return
+    };
+    const std::vector<Case> cases = {
+        {"add-folder-open", [&] { openManageMenu("manageAddFolder"); }, missing.string(), missing, true},
+        {"add-folder-return", [&] { openManageMenu("manageAddFolder"); }, missing.string() + "/", missing, false},
+        {"add-folder-relative", [&] { openManageMenu("manageAddFolder"); }, "../usb/Music", missing, true},
+        {"import-file", [&] { openStationsMenu("menuImportFile"); }, (present / "gone.m3u").string(),
+         present / "gone.m3u", false},
+        {"import-folder", [&] { openStationsMenu("menuImportFile"); }, missing.string(), missing, false},
+        {"export-folder", [&] { openStationsMenu("menuExport"); }, (missing / "stations").string(), missing, false},
+        {"export-folder-slash", [&] { openStationsMenu("menuExport"); }, missing.string() + "/", missing, false},
+        {"cover-file",
+         [&] {
+             openCoverDialog("Night Bus");
+             preview = shown("tagCover");
+         },
+         (present / "gone.png").string(), present / "gone.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens";
+        // Relative paths start from the folder shown.
+        ASSERT_NO_FATAL_FAILURE(enterPath(present));
+        QSignalSpy accepted(dialogOnScreen(), SIGNAL(accepted()));
+        auto* field = dialogPathBar()->property("textField").value<QQuickItem*>();
+        ASSERT_NO_FATAL_FAILURE(typePath(c.typed));
+        if (c.byOpen)
+            pressDialogButton(QStringLiteral("Open"));
+        else
+            QTest::keyClick(&window(), Qt::Key_Return);
+
+        EXPECT_EQ(accepted.count(), 0);
+        const bool stays = dialogShown();
+        EXPECT_TRUE(stays) << "the dialog stays";
+        if (!stays) {
+            nothingChanged();
+            folders = music.folders();
+            preview = nullptr;
+            ui->music()->setEditing(std::nullopt);
+            continue;
+        }
+        EXPECT_EQ(folderShown().toStdString(), present.string()) << "in its folder";
+        EXPECT_TRUE(field->isVisible() && field->hasActiveFocus()) << "the path field stays open";
+        EXPECT_EQ(field->property("text").toString().toStdString(), c.typed) << "with the typing";
+        QQuickItem* message = shown("typedPathMissing");
+        ASSERT_NE(message, nullptr) << "the dialog says what is not there";
+        EXPECT_EQ(message->property("text").toString().toStdString(),
+                  fmt::format("“{}” does not exist.", c.named.string()));
+        nothingChanged();
+        waitForLayout();
+        run->grab(fmt::format("windowrun-typed-path-missing-{}.png", c.name).c_str());
+        if (&c == &cases.front()) {
+            expectReadable("windowrun-typed-path-missing-measured.png", false);
+            // Once the typing changes the words go; a folder that is there is taken as ever.
+            QTest::keyClick(&window(), Qt::Key_Backspace);
+            EXPECT_TRUE(pumpUntil([&] { return shownBelow(window().contentItem(), "typedPathMissing") == nullptr; }))
+                << "the words go with the typing they were about";
+            ASSERT_NO_FATAL_FAILURE(typePath(present));
+            pressDialogButton(QStringLiteral("Open"));
+            ASSERT_TRUE(waitForNoDialog());
+            ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == folders.size() + 1; }));
+            EXPECT_EQ(music.folders().back(), present);
+            folders = music.folders();
+            continue;
+        }
+        cancelDialog();
+        EXPECT_EQ(accepted.count(), 0);
+        nothingChanged();
+        if (preview != nullptr) {
+            ui->music()->setEditing(std::nullopt);
+            preview = nullptr;
+        }
     }
 }
 
