@@ -165,7 +165,8 @@ void enterFolder(QObject& fallback, const QString& folder) {
 // typed, and a line under the path bar says what is not there until the typing changes.
 //
 // In a folder dialog the field also turns Open off while it is open, and a press on Open
-// dropped what was typed: Open is kept on, and a press takes the path typed first.
+// dropped what was typed: Open is kept on, and a press takes the path typed first. (A file
+// dialog's Open or Save stays off while the field is open.)
 class TypedPath : public QObject {
     Q_OBJECT
 
@@ -272,6 +273,11 @@ private:
                 visible: field !== null && field.visible && field.text === shownFor
                 wrapMode: Text.Wrap
                 color: "#a3190f"
+                // Said of one typing: a later one, in this opening or the next, is not yet taken.
+                Connections {
+                    target: field
+                    function onVisibleChanged() { if (!field.visible) shownFor = "" }
+                }
             })",
                           QUrl(QStringLiteral("qrc:/zintraradio/TypedPathMissing.qml")));
         auto* label = qobject_cast<QQuickItem*>(component.create(qmlContext(&column)));

@@ -699,10 +699,11 @@ TEST_F(Dialogs, EveryDialogTakesWhateverPathIsTyped) {
 }
 
 // A path typed into a dialog's path field that is not there chooses nothing, by Return or by
-// Open: the dialog stays in its folder with the field open and the typing in it, and says in
-// words what is not there; nothing is added, imported or saved. Once the typing changes the
-// words go, and a folder that is there is then taken as ever. In the save dialog a new file's
-// name counts in a folder that is there only.
+// Open (a file dialog's Open and Save are off while the field is open): the dialog stays in its
+// folder with the field open and the typing in it, and says in words what is not there; nothing
+// is added, imported or saved. Once the typing changes the words go, and a path that is there
+// is then taken as ever. In the save dialog a new file's name counts in a folder that is there
+// only.
 TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
     start();
     auto& music = *model->music();
@@ -722,28 +723,35 @@ TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
             EXPECT_TRUE(preview->property("file").toString().isEmpty()) << "no cover is taken";
         }
     };
+    const auto openAddFolder = [&] { openManageMenu("manageAddFolder"); };
+    const auto openImport = [&] { openStationsMenu("menuImportFile"); };
+    const auto openExport = [&] { openStationsMenu("menuExport"); };
     struct Case {
         const char* name;
         std::function<void()> open;
         std::string typed;
-        fs::path named; // what the dialog says is not there
-        bool byOpen;    // Open pressed instead of Return
+        fs::path named;     // what the dialog says is not there
+        const char* button; // pressed instead of Return, if any
+        // Then the typing mended and the button pressed: what is typed, what is to come of it.
+        std::string mended = {};
+        std::function<bool()> taken = {};
     };
     const std::vector<Case> cases = {
-        {"add-folder-open", [&] { openManageMenu("manageAddFolder"); }, missing.string(), missing, true},
-        {"add-folder-return", [&] { openManageMenu("manageAddFolder"); }, missing.string() + "/", missing, false},
-        {"add-folder-relative", [&] { openManageMenu("manageAddFolder"); }, "../usb/Music", missing, true},
-        {"import-file", [&] { openStationsMenu("menuImportFile"); }, (present / "gone.m3u").string(),
-         present / "gone.m3u", false},
-        {"import-folder", [&] { openStationsMenu("menuImportFile"); }, missing.string(), missing, false},
-        {"export-folder", [&] { openStationsMenu("menuExport"); }, (missing / "stations").string(), missing, false},
-        {"export-folder-slash", [&] { openStationsMenu("menuExport"); }, missing.string() + "/", missing, false},
+        {"add-folder-open", openAddFolder, missing.string(), missing, "Open", present.string(),
+         [&] { return music.folders().size() == folders.size() + 1 && music.folders().back() == present; }},
+        // As typed before, in the dialog opened anew: not taken until Return.
+        {"add-folder-return", openAddFolder, missing.string(), missing, nullptr},
+        {"add-folder-relative", openAddFolder, "../usb/Music", missing, "Open"},
+        {"import-file", openImport, (present / "gone.m3u").string(), present / "gone.m3u", nullptr},
+        {"import-folder", openImport, missing.string(), missing, nullptr},
+        {"export-folder", openExport, (missing / "stations").string(), missing, nullptr},
+        {"export-folder-slash", openExport, missing.string() + "/", missing, nullptr},
         {"cover-file",
          [&] {
              openCoverDialog("Night Bus");
              preview = shown("tagCover");
          },
-         (present / "gone.png").string(), present / "gone.png", false},
+         (present / "gone.png").string(), present / "gone.png", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -751,11 +759,13 @@ TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
         ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens";
         // Relative paths start from the folder shown.
         ASSERT_NO_FATAL_FAILURE(enterPath(present));
+        const QString shownBefore = folderShown();
         QSignalSpy accepted(dialogOnScreen(), SIGNAL(accepted()));
         auto* field = dialogPathBar()->property("textField").value<QQuickItem*>();
         ASSERT_NO_FATAL_FAILURE(typePath(c.typed));
-        if (c.byOpen)
-            pressDialogButton(QStringLiteral("Open"));
+        EXPECT_EQ(shownBelow(window().contentItem(), "typedPathMissing"), nullptr) << "no word before it is taken";
+        if (c.button != nullptr)
+            pressDialogButton(QString::fromLatin1(c.button));
         else
             QTest::keyClick(&window(), Qt::Key_Return);
 
@@ -769,7 +779,7 @@ TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
             ui->music()->setEditing(std::nullopt);
             continue;
         }
-        EXPECT_EQ(folderShown().toStdString(), present.string()) << "in its folder";
+        EXPECT_EQ(folderShown(), shownBefore) << "in its folder";
         EXPECT_TRUE(field->isVisible() && field->hasActiveFocus()) << "the path field stays open";
         EXPECT_EQ(field->property("text").toString().toStdString(), c.typed) << "with the typing";
         QQuickItem* message = shown("typedPathMissing");
@@ -781,15 +791,17 @@ TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
         run->grab(fmt::format("windowrun-typed-path-missing-{}.png", c.name).c_str());
         if (&c == &cases.front()) {
             expectReadable("windowrun-typed-path-missing-measured.png", false);
-            // Once the typing changes the words go; a folder that is there is taken as ever.
+        }
+        if (c.taken) {
+            // Once the typing changes the words go; a path that is there is taken as ever.
             QTest::keyClick(&window(), Qt::Key_Backspace);
             EXPECT_TRUE(pumpUntil([&] { return shownBelow(window().contentItem(), "typedPathMissing") == nullptr; }))
                 << "the words go with the typing they were about";
-            ASSERT_NO_FATAL_FAILURE(typePath(present));
-            pressDialogButton(QStringLiteral("Open"));
+            ASSERT_NO_FATAL_FAILURE(typePath(c.mended));
+            pressDialogButton(QString::fromLatin1(c.button));
             ASSERT_TRUE(waitForNoDialog());
-            ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == folders.size() + 1; }));
-            EXPECT_EQ(music.folders().back(), present);
+            EXPECT_TRUE(pumpUntil(c.taken)) << c.mended;
+            EXPECT_EQ(accepted.count(), 1);
             folders = music.folders();
             continue;
         }
