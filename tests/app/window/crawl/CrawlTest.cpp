@@ -322,7 +322,7 @@ protected:
         model = &AppRuntime::model();
         ui = &AppRuntime::ui();
         run->window->requestActivate();
-        (void)QTest::qWaitForWindowActive(run->window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(run->window, hangGuardMilliseconds)) << "keys go to the active window";
         ui->setBooting(false);
     }
 
@@ -472,6 +472,9 @@ const QStringList smartEditor = {QStringLiteral("smartPlaylistSheet")};
 const QStringList browserHeader = {QStringLiteral("browserHeader")};
 const QStringList browserContent = {QStringLiteral("browserContent"), QStringLiteral("browserPage"),
                                     QStringLiteral("selectionBar")};
+// The track list of a detail page is one and the same on every page; the genres and artists
+// crawl it as a smart playlist's page shows it (with the album column).
+const QStringList detailTrackList = {QStringLiteral("detailTracks")};
 // The browser belongs to the music tests.
 const QStringList browser = {QStringLiteral("browserMain"), QStringLiteral("browserPage"),
                              QStringLiteral("selectionBar")};
@@ -539,7 +542,7 @@ TEST_F(Crawl, MusicArtists) {
 }
 
 TEST_F(Crawl, MusicPlaylists) {
-    crawl(browserPart("music playlists", "playlists", browserHeader + trackTools));
+    crawl(browserPart("music playlists", "playlists", browserHeader + trackTools + detailTrackList));
 }
 
 #include "CrawlTest.moc"

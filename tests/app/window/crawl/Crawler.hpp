@@ -10,7 +10,6 @@
 #include "MessageGate.hpp"
 #include "QtTestKit.hpp"
 
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -151,10 +150,44 @@ public:
     }
 
 private:
-    // Runs the event loop for `duration`, deleting what asked to be deleted as the program's
-    // own loop does (left alone, items taken out of the window linger and their timers fire).
-    static void pump(std::chrono::milliseconds duration) {
-        pumpUntil([] { return false; }, duration);
+    // Runs the event loop until the window has presented `count` frames more, deleting what
+    // asked to be deleted as the program's own loop does (left alone, items taken out of the
+    // window linger and their timers fire): what was just done has been laid out and drawn, and
+    // the animations it started have moved on, however slowly the machine runs. A frame is
+    // asked for each time, as a window with nothing new draws none. While the main window is
+    // hidden (the mini player shows in its place) another window of the program counts.
+    void frames(int count = 1) const {
+        QQuickWindow* window = drawingWindow();
+        if (window == nullptr) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return;
+        }
+        int presented = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(window, &QQuickWindow::frameSwapped, [&presented] { ++presented; });
+        int asked = -1;
+        const bool drawn = pumpUntil([&] {
+            if (presented >= count)
+                return true;
+            if (asked != presented) {
+                asked = presented;
+                window->update();
+            }
+            return false;
+        });
+        QObject::disconnect(counting);
+        if (!drawn)
+            ADD_FAILURE() << "the window presented no frame";
+    }
+
+    QQuickWindow* drawingWindow() const {
+        if (options_.window->isExposed())
+            return options_.window;
+        for (QWindow* window : QGuiApplication::topLevelWindows())
+            if (auto* quick = qobject_cast<QQuickWindow*>(window); quick != nullptr && quick->isExposed())
+                return quick;
+        return nullptr;
     }
 
     // ---- Finding controls
@@ -308,13 +341,16 @@ private:
     }
 
     // Waits until what a step brought has settled: popups done opening or closing, and the
-    // same controls offered twice in a row (a page or a tab loads in a few frames).
+    // same controls offered in two frames in a row (a page or a tab loads in a few frames).
+    // Something that never rests (a control blinking in and out) is given up on after as many
+    // frames as a few seconds bring.
     void settle() {
-        QElapsedTimer waited;
-        waited.start();
         QSet<QString> last;
-        for (bool first = true; waited.elapsed() < 10'000; first = false) {
-            pump(std::chrono::milliseconds(40));
+        for (int frame = 0; frame < 200; ++frame) {
+            // The first look is at once, what the step did at once; each next one a frame later.
+            if (frame > 0)
+                frames();
+            const bool first = frame == 0;
             bool opening = false;
             if (QQuickItem* overlay = overlayOf(options_.window))
                 for (QQuickItem* child : overlay->childItems())
@@ -377,7 +413,7 @@ private:
                 view->setProperty("contentX", contentX + box.left());
             else if (box.right() > view->width())
                 view->setProperty("contentX", contentX + std::min(box.left(), box.right() - view->width()));
-            pump(std::chrono::milliseconds(30));
+            frames(); // the rows scrolled in are made as the frame is laid out
         }
     }
 
@@ -429,7 +465,7 @@ private:
         if (!control.item || !control.receiver)
             return std::nullopt;
         bringIntoView(control.item);
-        // A control that slides in is aimed at once it rests.
+        // A control that slides in is aimed at once it rests: in the same place in two frames.
         QRectF last;
         for (int sample = 0; sample < 100 && control.item; ++sample) {
             const QRectF now =
@@ -437,7 +473,7 @@ private:
             if (now == last)
                 break;
             last = now;
-            pump(std::chrono::milliseconds(30));
+            frames();
         }
         if (!control.item)
             return std::nullopt;
@@ -445,7 +481,7 @@ private:
         if (point) {
             hovered_ = control.key;
             QTest::mouseMove(control.item->window(), *point);
-            pump(std::chrono::milliseconds(40));
+            frames(); // what the pointer's rest shows (a row's buttons) comes in
         }
         return point;
     }
@@ -475,7 +511,7 @@ private:
                 for (const char key : {'z', 'r'})
                     QTest::keyClick(window, key);
                 QTest::keyClick(window, Qt::Key_Return);
-                pump(std::chrono::milliseconds(40));
+                frames();
                 if (control.item && control.item->hasActiveFocus()) {
                     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
                     QTest::keyClick(window, Qt::Key_Backspace);
@@ -542,7 +578,7 @@ private:
                             .arg(step,
                                  keyOf(window->activeFocusItem(), window->activeFocusItem(), Gesture::type)));
             QTest::keyClick(window, Qt::Key_Escape);
-            pump(std::chrono::milliseconds(20));
+            frames();
         }
         // A play that ends as the key comes has nothing left to pause: its end was on its way
         // to the model, which still showed it playing, and a queue starts its next entry at
@@ -559,14 +595,12 @@ private:
             // What fails meanwhile has nothing left to pause: a station or file that fails while
             // it connects, or a stream cut while it plays (a loaded machine can starve the local
             // server); its failure may reach the model only after the key.
-            const bool toggled = pumpUntil(
-                [&] {
-                    const QString now = options_.playbackState();
-                    if (running)
-                        return now == QLatin1String("paused") || now == QLatin1String("failed") || ended();
-                    return !changes.isEmpty();
-                },
-                std::chrono::seconds(20));
+            const bool toggled = pumpUntil([&] {
+                const QString now = options_.playbackState();
+                if (running)
+                    return now == QLatin1String("paused") || now == QLatin1String("failed") || ended();
+                return !changes.isEmpty();
+            });
             const QString now = options_.playbackState();
             if (toggled && running && now != QLatin1String("paused") && now != QLatin1String("failed") &&
                 attempt == 1) {
@@ -731,17 +765,41 @@ private:
     }
 
     // Activates the control, checks, and crawls what it brings.
-    void step(const Control& control, const Path& path) {
-        visited_.insert(control.key);
+    void step(const Control& picked, const Path& path) {
+        visited_.insert(picked.key);
+        Control control = picked;
         // What shows once the pointer rests on the control belongs to where it is (a row's
         // hover buttons); what its activation brings is a context of its own.
-        const std::optional<QPoint> point = hover(control);
+        std::optional<QPoint> point = hover(control);
+        // A list that made its rows anew meanwhile (its model answered late) shows the control
+        // under the same name in another item: that one is meant. What a late answer to an
+        // earlier step took the window away to (a page opened) is left first.
+        const auto madeAnew = [&] {
+            if (control.item && control.item->isVisible())
+                return false;
+            settle();
+            if (!present(path, path.size()) && !reach(path))
+                return false;
+            std::optional<Control> fresh;
+            for (const Control& offer : offered())
+                if (offer.key == control.key && offer.item != control.item)
+                    fresh = offer;
+            if (!fresh)
+                return false;
+            control = *fresh;
+            point = hover(control);
+            return point.has_value();
+        };
+        if (!point)
+            madeAnew();
         const QSet<QString> before = keysOf(collect());
         if (!point) {
             lost_.append(control.key + QStringLiteral(" (no part of it shows)"));
             return;
         }
         bool pressed = press(control, *point);
+        if (!pressed && madeAnew())
+            pressed = press(control, *point);
         if (!pressed && control.item && control.item->isVisible() && options_.clearPassing()) {
             settle();
             const std::optional<QPoint> again = hover(control);
