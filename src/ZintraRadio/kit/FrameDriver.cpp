@@ -9,6 +9,8 @@
 #include <QQuickWindow>
 #include <QRunnable>
 #include <QSGRendererInterface>
+#include <QSGTextureProvider>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -323,6 +325,71 @@ void FrameTicker::updateStillLayers() {
 // ---- StillLayer
 
 StillLayer::StillLayer(QQuickItem* parent) : QQuickItem(parent) {}
+
+void StillLayer::itemChange(ItemChange change, const ItemChangeData& data) {
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange)
+        watchWindow(data.window);
+}
+
+void StillLayer::watchWindow(QQuickWindow* window) {
+    if (window == window_)
+        return;
+    for (const auto& connection : windowConnections_)
+        disconnect(connection);
+    windowConnections_.clear();
+    window_ = window;
+    if (!window)
+        return;
+    windowConnections_.push_back(connect(window, &QQuickWindow::afterSynchronizing, this,
+                                         &StillLayer::followPicture, Qt::DirectConnection));
+    windowConnections_.push_back(connect(window, &QQuickWindow::afterRendering, this,
+                                         &StillLayer::pictureDrawn, Qt::DirectConnection));
+}
+
+void StillLayer::followPicture() {
+    // Only the software scene graph shows a stale copy; the layer's picture is drawn by a
+    // ShaderEffectSource that Qt puts beside this item while the layer is on.
+    QQuickItem* picture = nullptr;
+    QSGRendererInterface* renderer = window_ ? window_->rendererInterface() : nullptr;
+    if (still() && parentItem() && renderer && renderer->graphicsApi() == QSGRendererInterface::Software) {
+        const auto siblings = parentItem()->childItems();
+        for (QQuickItem* sibling : siblings)
+            if (sibling->inherits("QQuickShaderEffectSource") &&
+                sibling->property("sourceItem").value<QQuickItem*>() == this) {
+                picture = sibling;
+                break;
+            }
+    }
+    if (picture == picture_)
+        return;
+    disconnect(pictureChanges_);
+    picture_ = picture;
+    pictureChanged_ = false;
+    if (!picture)
+        return;
+    // The provider announces each change of its texture, which the item draws anew in the frame
+    // under way.
+    if (QSGTextureProvider* provider = picture->textureProvider())
+        pictureChanges_ = connect(
+            provider, &QSGTextureProvider::textureChanged, this, [this] { pictureChanged_ = true; },
+            Qt::DirectConnection);
+}
+
+void StillLayer::pictureDrawn() {
+    if (!pictureChanged_.exchange(false))
+        return;
+    // The item's next sync makes the copy the window shows from the picture just drawn; items
+    // are touched on the main thread only.
+    QPointer<QQuickItem> picture = picture_;
+    QMetaObject::invokeMethod(
+        this,
+        [picture] {
+            if (picture)
+                picture->update();
+        },
+        QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+}
 
 void StillLayer::componentComplete() {
     QQuickItem::componentComplete();

@@ -14,6 +14,7 @@
 #include <QQuickItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -154,6 +155,13 @@ private:
 // text and edge of a panel. While something inside moves, the picture would be drawn again on
 // each of its advances, and a layer asks for one more window frame after every such update;
 // then the content is drawn as it is, on the frames the driver makes anyway.
+//
+// Qt 6.4's software scene graph draws a layer's new picture while it renders a frame, but the
+// window shows a flipped copy of the picture that is made only when the layer's item syncs, and
+// the next frame forgets that the copy is out of date. Unless the item happened to sync again in
+// between, the window kept showing the content from before the change (the rows of a tab that
+// went, a chip no longer chosen). So after a frame that drew a new picture the layer's item is
+// asked to sync once more: one more frame for each change inside a still layer.
 class StillLayer : public QQuickItem {
     Q_OBJECT
     QML_ELEMENT
@@ -173,11 +181,25 @@ Q_SIGNALS:
 
 protected:
     void componentComplete() override;
+    void itemChange(ItemChange change, const ItemChangeData& data) override;
 
 private:
     void applyStill();
+    void watchWindow(QQuickWindow* window);
+    // On the render thread, while the window's items are synced: follows the texture of the
+    // layer's picture, whose changes mean a new picture is drawn in this frame.
+    void followPicture();
+    // On the render thread after a frame: has the flipped copy made from a picture drawn in it.
+    void pictureDrawn();
 
     std::vector<FrameTicker*> moving_; // each removes itself when it stops or goes
+    QQuickWindow* window_ = nullptr;
+    std::vector<QMetaObject::Connection> windowConnections_;
+    // Render thread: the item that draws the layer's picture (Qt makes it beside this one), the
+    // connection to its texture's changes, and whether one came since the last frame.
+    QPointer<QQuickItem> picture_;
+    QMetaObject::Connection pictureChanges_;
+    std::atomic<bool> pictureChanged_ = false;
 };
 
 // The playback flag for QML: the main window binds it to the engine's state.

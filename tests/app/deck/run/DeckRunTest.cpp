@@ -15,6 +15,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QQuickItemGrabResult>
 #include <QTest>
 #include <QtQuickTest/quicktest.h>
 #include <filesystem>
@@ -76,6 +77,56 @@ struct Window : MainWindowRun {
     }
 };
 [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment(new ReleaseRun<Window>);
+
+// The item drawn afresh into an image of its own, whatever picture of it the window keeps.
+QImage drawnAfresh(QQuickItem* item) {
+    const QSharedPointer<QQuickItemGrabResult> result = item->grabToImage();
+    if (!result)
+        return {};
+    bool ready = false;
+    QObject::connect(result.data(), &QQuickItemGrabResult::ready, [&ready] { ready = true; });
+    if (!pumpUntil([&] { return ready; }))
+        return {};
+    return result->image().convertToFormat(QImage::Format_ARGB32);
+}
+
+// How many cells of 8×8 pixels of the window's picture of an item differ from the item drawn
+// afresh; -1 when the two pictures are not of one size. Text drawn through a cached picture is
+// antialiased a little differently (it is drawn flipped, then flipped back), which a cell's mean
+// evens out; content that differs (a chip's fill, a row, a line of text) moves it far more.
+// Cells where the item lets the window through are not its own to compare.
+int differingCells(const QImage& shown, const QImage& drawn) {
+    if (shown.size() != drawn.size() || drawn.isNull())
+        return -1;
+    constexpr int cell = 8;
+    constexpr int tolerance = 24; // of 255, for a cell's mean of one channel
+    const QImage window = shown.convertToFormat(QImage::Format_ARGB32);
+    int differing = 0;
+    for (int top = 0; top + cell <= drawn.height(); top += cell) {
+        for (int left = 0; left + cell <= drawn.width(); left += cell) {
+            int sums[2][3] = {};
+            bool opaque = true;
+            for (int y = top; y < top + cell; ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(window.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(drawn.constScanLine(y));
+                for (int x = left; x < left + cell; ++x) {
+                    opaque = opaque && qAlpha(b[x]) == 255;
+                    const QRgb pair[2] = {a[x], b[x]};
+                    for (int i = 0; i < 2; ++i) {
+                        sums[i][0] += qRed(pair[i]);
+                        sums[i][1] += qGreen(pair[i]);
+                        sums[i][2] += qBlue(pair[i]);
+                    }
+                }
+            }
+            bool differs = false;
+            for (int c = 0; c < 3; ++c)
+                differs = differs || std::abs(sums[0][c] - sums[1][c]) > tolerance * cell * cell;
+            differing += opaque && differs ? 1 : 0;
+        }
+    }
+    return differing;
+}
 
 class DeckRun : public WindowRunTest<Window> {
 protected:
@@ -385,4 +436,61 @@ TEST_F(DeckRun, PicturesOfEveryPanel) {
     model->stop();
     ASSERT_TRUE(waitForState("stopped"));
     showPanel("stations");
+}
+
+// While nothing in it moves, the side panel is drawn from one cached picture. That picture
+// follows every change inside the panel: after each click on a history tab the window shows the
+// tab chosen, not the one before (the software scene graph kept showing the Songs tab, its row
+// and its count after a click on Heard). A tab's rows go as their list hides, the Heard tab
+// goes with its loader, and each chip shows whether it is chosen.
+TEST_F(DeckRun, TheStillSidePanelShowsEachHistoryTabAsItIsChosen) {
+    start();
+    if (model->songLog().empty()) { // the run is this test alone
+        model->play(Station(model->library().stations.front()));
+        ASSERT_TRUE(waitForState("playing")) << model->failureText().toStdString();
+        ASSERT_TRUE(pumpUntil([&] { return !model->songLog().empty(); }));
+    }
+    // Nothing plays: nothing in the panel moves, so it rests on its picture.
+    model->stop();
+    ASSERT_TRUE(waitForState("stopped"));
+    showPanel("history");
+    QQuickItem* panel = run->find("sidePanel");
+    ASSERT_NE(panel, nullptr);
+    const auto fromItsPicture = [&] {
+        return panel->property("still").toBool() &&
+               panel->property("layer").value<QObject*>()->property("enabled").toBool();
+    };
+    int differing = -1;
+    // The window's picture of the panel is kept, and beside it the panel drawn afresh where the
+    // two differ.
+    const auto showsAsDrawn = [&](const std::string& tab) {
+        const QImage shown = run->grab(("deckrun-still-history-" + tab + ".png").c_str(), "sidePanel");
+        const QImage drawn = drawnAfresh(panel);
+        differing = differingCells(shown, drawn);
+        if (differing != 0)
+            drawn.save(QString::fromStdString(
+                (run->artefacts / ("deckrun-still-history-" + tab + "-drawn.png")).string()));
+        return differing == 0;
+    };
+    const auto chosen = [&](const char* tab) -> bool {
+        if (std::string(tab) == "songs")
+            return run->find("songRow0") != nullptr;
+        const auto shows = [&](const char* name) {
+            QQuickItem* item = run->find(name);
+            return item != nullptr && item->isVisible();
+        };
+        if (std::string(tab) == "played")
+            return shows("historyStations") || shows("historyEmpty");
+        return run->find("heardRow0") != nullptr || shows("heardEmpty");
+    };
+
+    for (const char* tab : {"songs", "heard", "played", "songs"}) {
+        SCOPED_TRACE(tab);
+        click(run->find(std::string("historyTab_") + tab));
+        ASSERT_TRUE(pumpUntil([&] { return chosen(tab); }));
+        ASSERT_TRUE(pumpUntil(fromItsPicture)) << "the panel rests";
+        settle();
+        ASSERT_TRUE(pumpUntil([&] { return showsAsDrawn(tab); }))
+            << differing << " cells of the panel show something else";
+    }
 }
