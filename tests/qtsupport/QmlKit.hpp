@@ -16,6 +16,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTranslator>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
@@ -40,6 +41,22 @@ inline bool dragAndDrop(QWindow* window, QMimeData* mime, QPoint at) {
     QDropEvent drop(at, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window, &drop);
     return drop.isAccepted();
+}
+
+// Waits until `window` (shown) has drawn a frame begun after this call, with the events ready
+// now processed first: what the models gave its items by then is laid out and drawn once, and
+// has said whatever it warns of then.
+inline bool drawnAgain(QQuickWindow& window) {
+    pumpPending();
+    // Counted where the frame is drawn, which may be the render thread; a count shared with
+    // the connection outlives a frame that ends after the wait.
+    auto frames = std::make_shared<std::atomic<int>>(0);
+    const QMetaObject::Connection counting = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window, [frames] { ++*frames; }, Qt::DirectConnection);
+    window.update();
+    const bool drawn = pumpUntil([&frames] { return *frames > 0; });
+    QObject::disconnect(counting);
+    return drawn;
 }
 
 class QmlKit {

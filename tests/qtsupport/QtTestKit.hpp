@@ -3,6 +3,7 @@
 
 #include "support/HangGuard.hpp"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,6 +27,21 @@ inline bool pumpUntil(const std::function<bool()>& done, std::chrono::millisecon
             return done();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+// Processes the events and zero-time timers that are ready now, and those they bring in turn,
+// until none is left: what a change sets off for the next turns of the event loop has then run.
+// It waits for nothing that is yet to come (a thread's answer, a timer with an interval, a
+// frame). False when the loop still had work at the hang guard.
+inline bool pumpPending() {
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    QElapsedTimer timer;
+    timer.start();
+    while (dispatcher->processEvents(QEventLoop::AllEvents)) {
+        if (timer.elapsed() > hangGuard.count())
+            return false;
     }
     return true;
 }
