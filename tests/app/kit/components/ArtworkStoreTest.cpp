@@ -10,7 +10,7 @@
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 using namespace ZintraRadio;
 using namespace std::chrono_literals;
@@ -55,6 +55,28 @@ private:
     std::map<std::string, QImage> results_;
 };
 
+// Holds the server's answers until the test lets them go. The hold is bounded by the hang guard,
+// so that a test that fails before it opens the gate does not keep the server's threads.
+class Gate {
+public:
+    void wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait_for(lock, testkit::hangGuard, [this] { return open_; });
+    }
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
 class ArtworkStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,14 +112,15 @@ protected:
             int seen = slowMost.load();
             while (now > seen && !slowMost.compare_exchange_weak(seen, now)) {
             }
-            for (int i = 0; i < 25 && !releaseSlow; ++i)
-                std::this_thread::sleep_for(10ms);
+            slowGate.wait();
             --slowRunning;
             res.set_content(png, "image/png");
         });
-        s.Get("/stall.png", [](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("image/png", [](size_t, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(3s);
+        // Sends its headers, then nothing until the test opens its gate.
+        s.Get("/stall.png", [this](const httplib::Request&, httplib::Response& res) {
+            ++stallHits;
+            res.set_chunked_content_provider("image/png", [this](size_t, httplib::DataSink& sink) {
+                stallGate.wait();
                 sink.done();
                 return true;
             });
@@ -105,13 +128,20 @@ protected:
         http.start();
     }
 
-    // The server's threads use the members below: stop it before they go.
-    void TearDown() override { http.stop(); }
+    // The server's threads use the members below: let go of the ones held and stop it before
+    // they go.
+    void TearDown() override {
+        slowGate.open();
+        stallGate.open();
+        http.stop();
+    }
 
-    ArtworkLimits fastLimits() const {
+    // Time-outs that only a hang reaches: a transfer that a busy machine slows down still ends
+    // with its picture. A test of a time-out sets its own.
+    static ArtworkLimits patientLimits() {
         ArtworkLimits limits;
-        limits.idleTimeout = 400ms;
-        limits.totalTimeout = 2s;
+        limits.idleTimeout = testkit::hangGuard;
+        limits.totalTimeout = testkit::hangGuard;
         return limits;
     }
 
@@ -122,13 +152,15 @@ protected:
     std::atomic<int> missingHits{0};
     std::atomic<int> slowRunning{0};
     std::atomic<int> slowMost{0};
-    std::atomic<bool> releaseSlow{false};
+    std::atomic<int> stallHits{0};
+    Gate slowGate;
+    Gate stallGate;
 };
 
 } // namespace
 
 TEST_F(ArtworkStoreTest, FetchesAPictureOnceAndAnswersLaterRequestsFromTheCache) {
-    ArtworkStore store(fastLimits());
+    ArtworkStore store(patientLimits());
     Answers answers;
     store.fetch(http.url("/ok.png"), answers.callback("a"));
     store.fetch(http.url("/ok.png"), answers.callback("b")); // shares the transfer on its way
@@ -145,10 +177,9 @@ TEST_F(ArtworkStoreTest, FetchesAPictureOnceAndAnswersLaterRequestsFromTheCache)
 }
 
 TEST_F(ArtworkStoreTest, RefusesWhatIsNotASmallWebPicture) {
-    ArtworkStore store(fastLimits());
+    ArtworkStore store(patientLimits());
     Answers answers;
-    const char* refused[] = {"/missing.png", "/to-file",     "/loop",     "/big.png",
-                             "/wide.png",    "/garbage.png", "/stall.png"};
+    const char* refused[] = {"/missing.png", "/to-file", "/loop", "/big.png", "/wide.png", "/garbage.png"};
     for (const char* path : refused)
         store.fetch(http.url(path), answers.callback(path));
     store.fetch("file:///etc/hostname", answers.callback("file"));
@@ -161,10 +192,19 @@ TEST_F(ArtworkStoreTest, RefusesWhatIsNotASmallWebPicture) {
     // A redirect to another web address is followed.
     store.fetch(http.url("/to-ok"), answers.callback("redirected"));
     EXPECT_FALSE(answers.wait("redirected").value_or(QImage()).isNull());
+
+    // A server that sends nothing more is given up on after the idle time-out.
+    ArtworkLimits impatient = patientLimits();
+    impatient.idleTimeout = 400ms;
+    ArtworkStore stalled(impatient);
+    stalled.fetch(http.url("/stall.png"), answers.callback("stalled"));
+    const auto image = answers.wait("stalled");
+    ASSERT_TRUE(image.has_value());
+    EXPECT_TRUE(image->isNull());
 }
 
 TEST_F(ArtworkStoreTest, RemembersFailuresAndDoesNotAskAgain) {
-    ArtworkStore store(fastLimits());
+    ArtworkStore store(patientLimits());
     Answers answers;
     store.fetch(http.url("/missing.png"), answers.callback("first"));
     ASSERT_TRUE(answers.wait("first"));
@@ -175,12 +215,13 @@ TEST_F(ArtworkStoreTest, RemembersFailuresAndDoesNotAskAgain) {
 }
 
 TEST_F(ArtworkStoreTest, RunsAtMostFourTransfersAtOnce) {
-    ArtworkLimits limits = fastLimits();
-    limits.idleTimeout = 5s; // no transfer gives up and leaves its server thread behind
-    ArtworkStore store(limits);
+    ArtworkStore store(patientLimits());
     Answers answers;
     for (int i = 0; i < 10; ++i)
         store.fetch(http.url("/slow/" + std::to_string(i) + ".png"), answers.callback(std::to_string(i)));
+    // The server holds what reaches it; the rest waits in the store's queue.
+    ASSERT_TRUE(testkit::pumpUntil([&] { return slowRunning == 4; }));
+    slowGate.open();
     for (int i = 0; i < 10; ++i)
         ASSERT_TRUE(answers.wait(std::to_string(i))) << i;
     EXPECT_EQ(slowMost, 4);
@@ -188,44 +229,59 @@ TEST_F(ArtworkStoreTest, RunsAtMostFourTransfersAtOnce) {
 }
 
 TEST_F(ArtworkStoreTest, APictureNobodyWaitsForIsCancelledAndNotRememberedAsFailed) {
-    ArtworkStore store(fastLimits());
     Answers answers;
-    // Four slow transfers occupy the workers; a fifth request waits in the queue and leaves.
-    for (int i = 0; i < 4; ++i)
-        store.fetch(http.url("/slow/" + std::to_string(i) + ".png"), answers.callback(std::to_string(i)));
-    auto queued = store.fetch(http.url("/ok.png"), answers.callback("queued"));
-    store.cancel(queued);
-    releaseSlow = true;
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE(answers.wait(std::to_string(i)));
-    EXPECT_EQ(okHits, 0);
+    {
+        // Four held transfers occupy the workers; a fifth request waits in the queue and leaves.
+        std::optional<ArtworkStore> store(std::in_place, patientLimits());
+        for (int i = 0; i < 4; ++i)
+            store->fetch(http.url("/slow/" + std::to_string(i) + ".png"),
+                         answers.callback(std::to_string(i)));
+        ASSERT_TRUE(testkit::pumpUntil([&] { return slowRunning == 4; }));
+        auto queued = store->fetch(http.url("/ok.png"), answers.callback("queued"));
+        store->cancel(queued);
+        slowGate.open();
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(answers.wait(std::to_string(i)));
+        EXPECT_EQ(okHits, 0);
+        // Asked again, it goes to the network: a cancel is not a failure.
+        store->fetch(http.url("/ok.png"), answers.callback("again"));
+        EXPECT_FALSE(answers.wait("again").value_or(QImage()).isNull());
+        EXPECT_EQ(store->counters().transfers, 5);
+        EXPECT_EQ(store->counters().failureHits, 0);
+        store.reset(); // its workers are joined: no answer is still on its way
+        EXPECT_FALSE(answers.has("queued"));
+    }
 
-    // A running transfer whose only waiter leaves is stopped without an answer.
-    auto running = store.fetch(http.url("/stall.png"), answers.callback("running"));
-    std::this_thread::sleep_for(100ms);
-    const int transfers = store.counters().transfers;
-    store.cancel(running);
-    std::this_thread::sleep_for(700ms);
-    EXPECT_FALSE(answers.has("queued"));
-    EXPECT_FALSE(answers.has("running"));
-    // Asked again, both go to the network anew: a cancel is not a failure.
-    store.fetch(http.url("/ok.png"), answers.callback("again"));
-    EXPECT_FALSE(answers.wait("again").value_or(QImage()).isNull());
-    store.fetch(http.url("/stall.png"), answers.callback("stall again"));
+    // A running transfer whose only waiter leaves is stopped without an answer: the store's one
+    // worker serves the next request while the server still holds the stalled one.
+    ArtworkLimits single = patientLimits();
+    single.maxConcurrent = 1;
+    std::optional<ArtworkStore> store(std::in_place, single);
+    auto running = store->fetch(http.url("/stall.png"), answers.callback("running"));
+    ASSERT_TRUE(testkit::pumpUntil([&] { return stallHits == 1; }));
+    store->cancel(running);
+    store->fetch(http.url("/ok.png"), answers.callback("next"));
+    EXPECT_FALSE(answers.wait("next").value_or(QImage()).isNull());
+    // Asked again, the stalled address goes to the network anew.
+    store->fetch(http.url("/stall.png"), answers.callback("stall again"));
+    ASSERT_TRUE(testkit::pumpUntil([&] { return stallHits == 2; }));
+    stallGate.open();
     ASSERT_TRUE(answers.wait("stall again"));
-    EXPECT_EQ(store.counters().transfers, transfers + 2);
-    EXPECT_EQ(store.counters().failureHits, 0);
+    EXPECT_EQ(store->counters().transfers, 3);
+    EXPECT_EQ(store->counters().failureHits, 0);
+    store.reset();
+    EXPECT_FALSE(answers.has("running"));
 }
 
 TEST_F(ArtworkStoreTest, ARequestRightAfterACancelGetsItsOwnTransfer) {
-    ArtworkStore store(fastLimits());
+    ArtworkStore store(patientLimits());
     Answers answers;
     // A row scrolls away while its picture loads and comes straight back.
     auto first = store.fetch(http.url("/slow/9.png"), answers.callback("first"));
     ASSERT_TRUE(testkit::pumpUntil([&] { return slowRunning == 1; }));
     store.cancel(first);
     store.fetch(http.url("/slow/9.png"), answers.callback("again"));
-    releaseSlow = true;
+    slowGate.open();
     const auto again = answers.wait("again");
     ASSERT_TRUE(again.has_value());
     EXPECT_FALSE(again->isNull());
@@ -234,13 +290,15 @@ TEST_F(ArtworkStoreTest, ARequestRightAfterACancelGetsItsOwnTransfer) {
 }
 
 TEST_F(ArtworkStoreTest, KeepsTheCacheWithinItsBudget) {
-    ArtworkLimits limits = fastLimits();
+    ArtworkLimits limits = patientLimits();
     limits.cacheBytes = 64 * 32 * 4 * 2; // room for two pictures
     ArtworkStore store(limits);
     Answers answers;
     for (const char* name : {"/ok.png?1", "/ok.png?2", "/ok.png?3"}) {
         store.fetch(http.url(name), answers.callback(name));
-        ASSERT_TRUE(answers.wait(name));
+        const auto image = answers.wait(name);
+        ASSERT_TRUE(image.has_value()) << name;
+        ASSERT_FALSE(image->isNull()) << name << ": a picture, not a failure";
     }
     // The oldest went; the two newest are still there.
     store.fetch(http.url("/ok.png?3"), answers.callback("3b"));
