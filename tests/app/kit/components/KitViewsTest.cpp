@@ -64,7 +64,8 @@ TEST_F(KitViews, EveryKitFileLoadsWithoutWarnings) {
         } else if (auto* window = qobject_cast<QQuickWindow*>(object.get())) {
             window->show();
         }
-        pumpFor(150ms);
+        // Laid out and drawn once: what a file warns of then counts too.
+        EXPECT_TRUE(drawnAgain(kit.window));
         ++loaded;
     }
     EXPECT_GT(loaded, 20);
@@ -100,12 +101,15 @@ TEST_F(KitViews, BootSequenceFinishesExactlyOnce) {
     kit.owned.pop_back(); // destroys `removed`
     EXPECT_EQ(removedSpy.count(), 1);
     EXPECT_TRUE(pumpUntil([&] { return timedSpy.count() == 1; }));
-    pumpFor(1500ms);
+    // Ended, neither has a timer left that could end it again, nor anything animating.
+    const auto timerRuns = [](QQuickItem* boot) {
+        return boot->findChild<QObject*>(QStringLiteral("bootTimer"))->property("running").toBool();
+    };
+    EXPECT_FALSE(timerRuns(tapped));
+    EXPECT_FALSE(timerRuns(timed));
     EXPECT_EQ(tappedSpy.count(), 1);
     EXPECT_EQ(timedSpy.count(), 1);
     EXPECT_EQ(removedSpy.count(), 1);
-    // After its end nothing keeps it animating.
-    EXPECT_FALSE(timed->findChild<QObject*>(QStringLiteral("bootTimer"))->property("running").toBool());
     expectNoWarnings();
 }
 
@@ -176,7 +180,8 @@ TEST_F(KitViews, ThemedFieldIgnoresTheTriggerValueItStartsWith) {
     ASSERT_TRUE(panel);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
     QQuickItem* input = QmlKit::child(panel, "fieldInput");
-    pumpFor(50ms);
+    // Made, laid out and drawn, the field has not taken the focus for the value it started with.
+    EXPECT_TRUE(drawnAgain(kit.window));
     EXPECT_FALSE(input->hasActiveFocus());
     panel->setProperty("requests", 6);
     EXPECT_TRUE(input->hasActiveFocus());
@@ -349,7 +354,7 @@ TEST_F(KitViews, BootSplashShowsTheRingAndTheBrandAtOneSecond) {
     QQuickItem* splash = make("BootSequence { width: 900; height: 700; start: Date.now() - 1000 }");
     ASSERT_TRUE(splash);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
-    pumpFor(100ms);
+    ASSERT_TRUE(drawnAgain(kit.window));
     // The picture is of the splash at one second, however long a busy machine took to get here.
     splash->setProperty("start", QDateTime::currentMSecsSinceEpoch() - 1000.0);
     splash->setProperty("t", 1.0);

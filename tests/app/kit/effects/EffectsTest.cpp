@@ -30,7 +30,7 @@ protected:
         if (effect != nullptr) {
             EXPECT_TRUE(pumpUntil([&] { return effect->property("status").toInt() == 0; })); // Compiled
         }
-        pumpFor(300ms);
+        EXPECT_TRUE(drawnAgain(kit.window));
         return kit.window.grabWindow();
     }
 
