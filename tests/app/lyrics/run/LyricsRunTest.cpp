@@ -113,7 +113,8 @@ public:
         window_.show();
         window_.requestActivate();
         (void)QTest::qWaitForWindowActive(&window_);
-        pumpFor(200ms);
+        // The first frame makes the GL context, which loads the driver to keep.
+        EXPECT_TRUE(drawnAgain(window_));
         keepGraphicsDriversLoaded();
     }
 
@@ -136,10 +137,10 @@ public:
         return item;
     }
 
-    // Lets a few frames go by, then saves what the window shows (the pointer out of the way).
+    // Saves what the window shows once it has drawn the last change (the pointer out of the way).
     QImage grab(const std::string& name) {
         QTest::mouseMove(&window_, QPoint(window_.width() - 2, 2));
-        pumpFor(300ms);
+        EXPECT_TRUE(drawnAgain(window_));
         QImage image = window_.grabWindow();
         image.save(QString::fromStdString((artefacts() / (name + ".png")).string()));
         return image;

@@ -201,6 +201,7 @@ TEST_F(LyricsQueries, OnlyTheLastOfQuickQueriesIsShown) {
     for (const char* typed : {"m", "mo", "mor", "morn", "n", "ni", "nig", "nigh", "night"})
         search.setQuery(QString::fromLatin1(typed));
     ASSERT_TRUE(pumpUntil([&] { return search.ready(); }));
+    // A window in which no answer of an older query may still come and replace the newest.
     pumpFor(std::chrono::milliseconds(200));
     ASSERT_EQ(search.trackCount(), 1);
     EXPECT_EQ(search.tracks()[0].title, "Night Drive");

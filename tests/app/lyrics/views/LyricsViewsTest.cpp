@@ -36,7 +36,8 @@ TEST_F(LyricsViews, EveryLyricsFileLoadsWithoutAModel) {
             item->setParentItem(kit.window.contentItem());
             item->setSize(QSizeF(600, 400));
         }
-        pumpFor(50ms);
+        // Laid out and drawn once: what a view warns of then counts too.
+        EXPECT_TRUE(drawnAgain(kit.window));
         ++loaded;
     }
     EXPECT_GE(loaded, 18);
