@@ -1,17 +1,21 @@
 // What the music views' tests share: a music model over stored tracks (no audio files needed;
 // the library folder lists nothing and has not changed since they were added, as the mount
 // point of a drive that is away, so the rescans keep them), track values, the English texts,
-// and waiting for the list models' next computation.
+// and letting the list models compute and the views show what they computed.
 #pragma once
 
 #include "MusicTestKit.hpp"
+#include "QmlKit.hpp"
 #include "QtTestKit.hpp"
 #include "ZazidEvoz/platform/Date.hpp"
 #include "state/MusicModel.hpp"
 #include "state/MusicUI.hpp"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QQuickWindow>
 #include <QTranslator>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,9 +59,18 @@ struct Library {
     }
 };
 
-// Lets the lists recompute (they do once per turn of the event loop after a change).
+// Lets what a change sets off run: the lists recompute in the turn of the event loop after a
+// change (and one list's new rows may set off another's), then every shown window lays out and
+// draws what they gave it. It waits for no thread and no animation: a test waits for those by
+// what it asserts.
 inline void settle() {
-    pumpFor(std::chrono::milliseconds(30));
+    EXPECT_TRUE(pumpPending());
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (auto* quick = qobject_cast<QQuickWindow*>(window); quick != nullptr && quick->isExposed()) {
+            EXPECT_TRUE(drawnAgain(*quick));
+        }
+    }
+    EXPECT_TRUE(pumpPending());
 }
 
 inline std::vector<std::string> titlesOf(const std::vector<ZazidEvoz::Track>& tracks) {

@@ -165,7 +165,7 @@ protected:
         root->setParentItem(window.contentItem());
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, hangGuardMilliseconds));
-        pumpFor(400ms);
+        settle();
     }
 
     void TearDown() override {
@@ -173,7 +173,7 @@ protected:
         root.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window.releaseResources();
-        pumpFor(50ms);
+        settle(); // the scene graph frees what the views held on its next frame
         EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     }
 
@@ -200,19 +200,22 @@ protected:
         QQuickItem* target = nullptr;
         ASSERT_TRUE(pumpUntil([&] { return (target = item(name)) != nullptr; })) << name.toStdString();
         QTest::mouseMove(&window, centre(target, at));
-        pumpFor(60ms);
+        settle(); // what the pointer's hover shows
+        ASSERT_TRUE((target = item(name)) != nullptr) << name.toStdString();
         QTest::mouseClick(&window, button, modifiers, centre(target, at));
-        pumpFor(250ms);
+        settle();
     }
 
     void type(const QString& text) {
         for (const QChar c : text)
             QTest::keyClick(&window, c.toLatin1());
-        pumpFor(100ms);
+        settle();
     }
 
+    // The window's picture once it has drawn what the last step changed (a transition the step
+    // started may still run in it).
     void grab(const std::string& name) {
-        pumpFor(500ms);
+        settle();
         const QImage picture = window.grabWindow();
         ASSERT_FALSE(picture.isNull());
         ASSERT_TRUE(picture.save(QString::fromStdString((artefacts / (name + ".png")).string())));
@@ -286,7 +289,11 @@ TEST_F(MusicRun, BrowsePlayQueueReorderEditAndCreate) {
         items.push_back(music.track(ZazidEvoz::platform::fileURLFromPath(trackPath(title)))->asStation());
     const auto playlist = music.createPlaylist("Road Trip", items);
     browser().open(MusicUI::Route::playlist(playlist.id));
-    pumpFor(600ms);
+    // The drag starts where the rows rest, once the page has come in.
+    ASSERT_TRUE(pumpUntil([&] {
+        QQuickItem* page = item(QStringLiteral("browserPage"));
+        return page && page->opacity() == 1 && page->x() == 0 && item(QStringLiteral("playlistItem3"));
+    }));
     QQuickItem* fourth = item(QStringLiteral("playlistItem3"));
     QQuickItem* first = item(QStringLiteral("playlistItem0"));
     ASSERT_TRUE(fourth && first);
@@ -295,21 +302,23 @@ TEST_F(MusicRun, BrowsePlayQueueReorderEditAndCreate) {
     QTest::mousePress(&window, Qt::LeftButton, {}, from);
     for (int step = 1; step <= 12; ++step) {
         QTest::mouseMove(&window, from + (to - from) * step / 12);
-        pumpFor(30ms);
+        settle();
     }
     grab("07-playlist-dragging");
     QTest::mouseRelease(&window, Qt::LeftButton, {}, to);
-    pumpFor(300ms);
+    const std::vector<std::string> reordered = {"Ada Moreau - Velvet Steps", "Nova Lane - Neon Rain",
+                                                "The Quiet Harbour - Low Tide", "Kilowatt - Pulse"};
     std::vector<std::string> order;
-    for (const auto& station : music.playlists().front().items)
-        order.push_back(station.name);
-    EXPECT_EQ(order, (std::vector<std::string>{"Ada Moreau - Velvet Steps", "Nova Lane - Neon Rain",
-                                               "The Quiet Harbour - Low Tide", "Kilowatt - Pulse"}));
+    EXPECT_TRUE(pumpUntil([&] {
+        order.clear();
+        for (const auto& station : music.playlists().front().items)
+            order.push_back(station.name);
+        return order == reordered;
+    })) << fmt::format("{}", fmt::join(order, ", "));
     grab("08-playlist-reordered");
 
     // ---- A tag edited in the sheet, then read back from the file
     browser().close();
-    pumpFor(300ms);
     click(QStringLiteral("trackRow1"), {}, Qt::RightButton, {400, 14}); // Cedar Smoke
     const std::string edited = trackPath("Cedar Smoke");
     click(QStringLiteral("menuEditTags"));
@@ -353,7 +362,7 @@ TEST_F(MusicRun, BrowsePlayQueueReorderEditAndCreate) {
     click(QStringLiteral("pickerOption") + QString::number(jazz));
     grab("10-smart-editor");
     click(QStringLiteral("smartSave"));
-    ASSERT_FALSE(browser().smartDraft().has_value());
+    ASSERT_TRUE(pumpUntil([&] { return !browser().smartDraft().has_value(); })) << "the sheet closes, saved";
     const auto& created = music.smartPlaylists().back();
     EXPECT_EQ(created.name, "Late Night Jazz");
     EXPECT_EQ(created.rules, std::vector<ZazidEvoz::SmartRule>{ZazidEvoz::SmartRule::genreIs("Jazz")});
@@ -387,21 +396,22 @@ TEST_F(MusicRun, BrowsePlayQueueReorderEditAndCreate) {
     grab("14-search-with-lyrics");
     QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&window, Qt::Key_Backspace);
-    pumpFor(200ms);
-    ASSERT_TRUE(browser().search().empty());
+    ASSERT_TRUE(pumpUntil([&] { return browser().search().empty(); }));
     click(QStringLiteral("browserStatus"));
     ASSERT_TRUE(pumpUntil([&] { return item(QStringLiteral("statusSync")) != nullptr; }));
     grab("15-library-status");
     item(QStringLiteral("browserStatus"))->setProperty("open", false);
-    pumpFor(300ms);
+    ASSERT_TRUE(pumpUntil([&] { return item(QStringLiteral("statusSync")) == nullptr; }));
     click(QStringLiteral("tab_tracks"));
     int paper = 0;
-    for (; paper < 20; ++paper) {
-        QQuickItem* row = item(QStringLiteral("trackRow") + QString::number(paper));
-        if (row && row->property("title").toString() == QStringLiteral("Paper Boats"))
-            break;
-    }
-    ASSERT_LT(paper, 20);
+    ASSERT_TRUE(pumpUntil([&] {
+        for (paper = 0; paper < 20; ++paper) {
+            QQuickItem* row = item(QStringLiteral("trackRow") + QString::number(paper));
+            if (row && row->property("title").toString() == QStringLiteral("Paper Boats"))
+                return true;
+        }
+        return false;
+    })) << "the tracks tab lists Paper Boats";
     click(QStringLiteral("trackRow") + QString::number(paper), {}, Qt::RightButton, {400, 14});
     click(QStringLiteral("menuLyrics"));
     ASSERT_TRUE(pumpUntil([&] {
@@ -449,7 +459,7 @@ TEST(MusicWindow, TheMusicModuleShowsTheBrowserOnTheStageAndTheQueueInThePanel) 
                 // The renderer lets go of the covers' textures before the window goes.
                 window->releaseResources();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                pumpFor(50ms);
+                pumpPending();
             }
             engine.reset();
             AppRuntime::release();
@@ -467,7 +477,7 @@ TEST(MusicWindow, TheMusicModuleShowsTheBrowserOnTheStageAndTheQueueInThePanel) 
         << "the album grid on the stage and the queue panel beside it";
     EXPECT_EQ(find("browserTrackCount")->property("text").toString(), QStringLiteral("4 tracks"));
     EXPECT_TRUE(find("browserStatus")->isVisible());
-    pumpFor(800ms);
+    settle();
     const fs::path artefacts = fs::path(ZINTRARADIO_TEST_BINARY_DIR) / "musicrun-artefacts";
     fs::create_directories(artefacts);
     EXPECT_TRUE(

@@ -121,8 +121,7 @@ TEST_F(Forms, TagEditorSavesIntoTheFile) {
     form.save();
     EXPECT_TRUE(ui.editing().has_value()) << "the sheet waits for the file";
     EXPECT_TRUE(form.isSaving());
-    ASSERT_TRUE(pumpUntil([&] { return !ui.editing().has_value(); }, std::chrono::seconds(60)))
-        << "and closes once it is written";
+    ASSERT_TRUE(pumpUntil([&] { return !ui.editing().has_value(); })) << "and closes once it is written";
     EXPECT_EQ(music.tracks().front().title, "New");
     EXPECT_EQ(music.tracks().front().year, 2001);
     EXPECT_EQ(music.tracks().front().artist, "Ann");
@@ -166,7 +165,7 @@ TEST_F(Forms, TagEditorKeepsTheSheetAndTheTypingWhenTheFileRefusesTheEdit) {
 
     form.setTitle(QStringLiteral("Tone"));
     form.save();
-    ASSERT_TRUE(pumpUntil([&] { return !ui.editing().has_value(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(pumpUntil([&] { return !ui.editing().has_value(); }));
     EXPECT_EQ(music.tracks().front().genre, "Chillout");
     EXPECT_EQ(library.folders.store().readTrack(music.tracks().front().path, {}).genre, "Chillout");
 }
@@ -191,8 +190,7 @@ TEST_F(Forms, TagEditorClosesOnlyForItsOwnSave) {
     form.close();
     EXPECT_FALSE(form.isSaving());
     ui.setEditing(titled("Two"));
-    ASSERT_TRUE(pumpUntil([&] { return titled("One").genre == "Ambient" && music.busyTracks().empty(); },
-                          std::chrono::seconds(60)));
+    ASSERT_TRUE(pumpUntil([&] { return titled("One").genre == "Ambient" && music.busyTracks().empty(); }));
     ASSERT_TRUE(ui.editing().has_value()) << "the other track's sheet stays open";
     EXPECT_EQ(ui.editing()->title, "Two");
     EXPECT_FALSE(form.isSaving());

@@ -121,7 +121,7 @@ TEST_F(LibraryLists, TheTitleOrderIsSortedOncePerChangeOfTheTitles) {
     music.edit(
         *music.track(ZazidEvoz::platform::fileURLFromPath((library.folders.library / "a.mp3").string())),
         changes);
-    ASSERT_TRUE(pumpUntil([&] { return column(all, "title").back() == "Zulu"; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(pumpUntil([&] { return column(all, "title").back() == "Zulu"; }));
     EXPECT_EQ(column(all, "title"), (std::vector<std::string>{"Bravo", "Charlie", "Zulu"}));
     EXPECT_EQ(column(page, "title"), (std::vector<std::string>{"Bravo", "Zulu"}));
 
@@ -131,7 +131,7 @@ TEST_F(LibraryLists, TheTitleOrderIsSortedOncePerChangeOfTheTitles) {
     music.edit(
         *music.track(ZazidEvoz::platform::fileURLFromPath((library.folders.library / "b.mp3").string())),
         artist);
-    ASSERT_TRUE(pumpUntil([&] { return page.count() == 1; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(pumpUntil([&] { return page.count() == 1; }));
     EXPECT_EQ(column(page, "title"), (std::vector<std::string>{"Zulu"}));
     EXPECT_EQ(column(all, "title"), (std::vector<std::string>{"Bravo", "Charlie", "Zulu"}));
 }
@@ -200,8 +200,7 @@ TEST_F(LibraryLists, GenreRenameTrimsAndRewritesEveryTrackOfTheGenre) {
     GenreCards genres;
     genres.setMusic(library.music.get());
     genres.rename(QStringLiteral("Jaz"), QStringLiteral("  Jazz\t"));
-    ASSERT_TRUE(
-        pumpUntil([&] { return library.music->tracks("Jazz").size() == 2; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(pumpUntil([&] { return library.music->tracks("Jazz").size() == 2; }));
     EXPECT_TRUE(library.music->tracks("Jaz").empty());
     EXPECT_EQ(library.music->tracks("Rock").size(), 1u);
 }

@@ -8,7 +8,6 @@
 
 using namespace ZintraRadio;
 using namespace ZintraRadio::testkit;
-using namespace std::chrono_literals;
 
 TEST_F(LyricsViews, SearchResultsListTracksAndLyricHits) {
     MusicFolders folders;
@@ -71,8 +70,10 @@ TEST_F(LyricsViews, SearchResultsListTracksAndLyricHits) {
     EXPECT_EQ(itemIn(found, "rowSubtitle")->property("text").toString(), "Neon");
     ASSERT_TRUE(itemIn(found, "rowStars"));
     music->rate(found->property("path").toString(), 4);
-    pumpFor(50ms);
-    EXPECT_EQ(itemIn(host, "searchTrack0")->property("rating").toInt(), 4);
+    EXPECT_TRUE(pumpUntil([&] {
+        QQuickItem* row = itemIn(host, "searchTrack0");
+        return row && row->property("rating").toInt() == 4;
+    }));
     // The hit of a library song shows the library's cover view (its placeholder here), not the
     // gradient tile of songs the library does not hold.
     ASSERT_TRUE(pumpUntil([&] { return itemIn(host, "searchHit0") != nullptr; }));

@@ -65,7 +65,7 @@ protected:
             item->setSize(kit.window.size());
         kit.window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&kit.window, hangGuardMilliseconds));
-        pumpFor(150ms);
+        settle();
         return item;
     }
 
@@ -747,10 +747,11 @@ TEST_F(MusicViews, TagEditorOffersNoCoverForFilesThatHoldNoneAndSavesTheTyping) 
         typeText(QStringLiteral("Chillout"));
         click(find(overlay, QStringLiteral("tagSave")));
         ASSERT_TRUE(pumpUntil([&] { return music.busyTracks().empty(); }));
-        EXPECT_FALSE(ui->music()->editing().has_value()) << "saved, the sheet closes";
+        EXPECT_TRUE(pumpUntil([&] { return !ui->music()->editing().has_value(); }))
+            << "saved, the sheet closes";
         EXPECT_EQ(probedGenre(path), "Chillout") << "the genre is in the file";
         if (std::string_view(format) != "aac") { // the library reads no tags of ADTS files
-            EXPECT_EQ(stored().genre, "Chillout");
+            EXPECT_TRUE(pumpUntil([&] { return stored().genre == "Chillout"; })) << stored().genre;
         }
     }
     expectNoWarnings();
