@@ -108,6 +108,7 @@ protected:
             res.set_content("not a picture", "image/png");
         });
         s.Get(R"(/slow/(\d+)\.png)", [this](const httplib::Request&, httplib::Response& res) {
+            ++slowHits;
             const int now = ++slowRunning;
             int seen = slowMost.load();
             while (now > seen && !slowMost.compare_exchange_weak(seen, now)) {
@@ -150,6 +151,7 @@ protected:
     const std::string wide = pngBytes(5000, 2); // a few hundred bytes claiming 5000 pixels
     std::atomic<int> okHits{0};
     std::atomic<int> missingHits{0};
+    std::atomic<int> slowHits{0};
     std::atomic<int> slowRunning{0};
     std::atomic<int> slowMost{0};
     std::atomic<int> stallHits{0};
@@ -162,16 +164,18 @@ protected:
 TEST_F(ArtworkStoreTest, FetchesAPictureOnceAndAnswersLaterRequestsFromTheCache) {
     ArtworkStore store(patientLimits());
     Answers answers;
-    store.fetch(http.url("/ok.png"), answers.callback("a"));
-    store.fetch(http.url("/ok.png"), answers.callback("b")); // shares the transfer on its way
+    // The server holds the first transfer while the second request comes: it shares it.
+    store.fetch(http.url("/slow/1.png"), answers.callback("a"));
+    store.fetch(http.url("/slow/1.png"), answers.callback("b"));
+    slowGate.open();
     const auto a = answers.wait("a");
     const auto b = answers.wait("b");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->size(), QSize(64, 32));
     EXPECT_EQ(b->size(), QSize(64, 32));
-    store.fetch(http.url("/ok.png"), answers.callback("c")); // answered at once, from the cache
+    store.fetch(http.url("/slow/1.png"), answers.callback("c")); // answered at once, from the cache
     EXPECT_TRUE(answers.has("c"));
-    EXPECT_EQ(okHits, 1);
+    EXPECT_EQ(slowHits, 1);
     EXPECT_EQ(store.counters().transfers, 1);
     EXPECT_EQ(store.counters().cacheHits, 1);
 }
