@@ -48,14 +48,29 @@ inline bool dragAndDrop(QWindow* window, QMimeData* mime, QPoint at) {
 // has said whatever it warns of then.
 inline bool drawnAgain(QQuickWindow& window) {
     pumpPending();
-    // Counted where the frame is drawn, which may be the render thread; a count shared with
-    // the connection outlives a frame that ends after the wait.
-    auto frames = std::make_shared<std::atomic<int>>(0);
-    const QMetaObject::Connection counting = QObject::connect(
-        &window, &QQuickWindow::frameSwapped, &window, [frames] { ++*frames; }, Qt::DirectConnection);
+    // A frame is laid out and synchronised on this thread, then drawn, with the threaded render
+    // loop on the render thread: a frame synchronised before this call may still end after it.
+    // Only the end of a frame synchronised since counts. The state is shared with the
+    // connections, which a frame ending after the wait may still call.
+    auto state = std::make_shared<std::atomic<int>>(0); // 1: synchronised since, 2: and drawn
+    const QMetaObject::Connection synchronised = QObject::connect(
+        &window, &QQuickWindow::afterSynchronizing, &window,
+        [state] {
+            int none = 0;
+            state->compare_exchange_strong(none, 1);
+        },
+        Qt::DirectConnection);
+    const QMetaObject::Connection swapped = QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [state] {
+            int synced = 1;
+            state->compare_exchange_strong(synced, 2);
+        },
+        Qt::DirectConnection);
     window.update();
-    const bool drawn = pumpUntil([&frames] { return *frames > 0; });
-    QObject::disconnect(counting);
+    const bool drawn = pumpUntil([&state] { return *state == 2; });
+    QObject::disconnect(synchronised);
+    QObject::disconnect(swapped);
     return drawn;
 }
 
