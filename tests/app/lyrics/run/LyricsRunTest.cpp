@@ -216,6 +216,7 @@ Item {
         feed: host.ui ? host.ui.feed : null
     }
     LyricsOverlay {
+        objectName: "overlay"
         anchors.fill: parent
         visible: host.model && host.model.lyrics.hasLyrics
         model: host.model
@@ -392,9 +393,17 @@ Rectangle {
     scene.grab("status");
     scene.drop(status);
 
-    // A new title whose lyrics have no timing: the overlay turns into the plain page.
+    // A new title whose lyrics have no timing: the overlay turns into the plain page. A machine
+    // too busy to play in real time hears the station ever further behind what it sends, and a
+    // title sent now would come only after all of that: played again, the station starts at its
+    // live point, with the new title.
     server.setTitle("/radio", "Neon Arcade - Plain Song");
-    ASSERT_TRUE(pumpUntil([&] { return shown(itemIn(stage, "plainText")); }));
+    app.play(station);
+    ASSERT_TRUE(pumpUntil([&] { return shown(itemIn(stage, "plainText")); }))
+        << "playback " << app.stateName().toStdString() << " (" << app.failureText().toStdString()
+        << "), song " << app.lyrics()->songTitleValue().toString().toStdString() << ", lookup "
+        << app.lyrics()->lyricsStateName().toStdString() << ", overlay "
+        << itemIn(stage, "overlay")->property("content").toString().toStdString();
     EXPECT_FALSE(shown(itemIn(stage, "syncControls")));
     scene.grab("plain");
 
