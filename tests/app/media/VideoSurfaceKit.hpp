@@ -12,10 +12,13 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <atomic>
 #include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
 namespace ZintraRadio::testkit {
@@ -25,17 +28,24 @@ namespace ZintraRadio::testkit {
 inline constexpr int clipOutlastingATest = 600;
 
 // A 320 × 180 clip of `seconds`: the upper half `top`, the lower half `bottom` (ffmpeg colour
-// names), with a tone.
+// names), with a tone. A longer clip repeats a ten-second one, copied rather than encoded
+// again: encoding ten minutes of picture and sound takes a machine busy on every core minutes.
 inline fs::path splitClip(const std::string& top, const std::string& bottom,
                           int seconds = clipOutlastingATest) {
-    const std::string length = std::to_string(seconds);
-    return ZazidEvoz::testkit::generatedMedia(
+    constexpr int piece = 10;
+    const std::string length = std::to_string(std::min(seconds, piece));
+    const fs::path encoded = ZazidEvoz::testkit::generatedMedia(
         "split-" + top + "-" + bottom + "-" + length + ".mp4",
         {"-f", "lavfi", "-i",
          "color=c=" + top + ":s=320x90:r=25:d=" + length + "[a];color=c=" + bottom +
              ":s=320x90:r=25:d=" + length + "[b];[a][b]vstack",
          "-f", "lavfi", "-i", "sine=frequency=440:duration=" + length, "-c:v", "libx264", "-pix_fmt",
          "yuv420p", "-c:a", "aac", "-shortest"});
+    if (seconds <= piece)
+        return encoded;
+    return ZazidEvoz::testkit::generatedMedia(
+        "split-" + top + "-" + bottom + "-" + std::to_string(seconds) + "-repeated.mp4",
+        {"-stream_loop", "-1", "-i", encoded.string(), "-t", std::to_string(seconds), "-c", "copy"});
 }
 
 // The colours of the split clips, as ffmpeg names them.
@@ -125,6 +135,23 @@ public:
     bool drawsFrames(int count = 3) {
         const int start = frames();
         return pumpUntil([&] { return frames() >= start + count; });
+    }
+    // Until the window has presented two frames from now: the second was synced after
+    // whatever changed before the call (an item gone, a player let go).
+    bool presentsTwoFrames() {
+        auto swapped = std::make_shared<std::atomic<int>>(0);
+        // Counted on the render thread as the frames are swapped.
+        const auto counting = QObject::connect(
+            &kit.window, &QQuickWindow::frameSwapped, &kit.window, [swapped] { ++*swapped; },
+            Qt::DirectConnection);
+        kit.window.update();
+        const bool presented = pumpUntil([&] {
+            if (*swapped == 1)
+                kit.window.update();
+            return *swapped >= 2;
+        });
+        QObject::disconnect(counting);
+        return presented;
     }
     QImage grab() { return kit.window.grabWindow(); }
     // The mean colours of the picture's upper and lower halves, inset from the edges.

@@ -71,6 +71,7 @@ TEST(VideoSurface, PausedItHoldsThePictureAndAtTheEndItStops) {
     ASSERT_TRUE(pumpUntil([&] { return player.timePosition().has_value(); }));
     EXPECT_TRUE(stopsDrawing(scene)) << "no new frames while paused";
     const double at = player.timePosition().value_or(-1);
+    // A window in which the paused clock must not move.
     pumpFor(400ms);
     EXPECT_NEAR(player.timePosition().value_or(-1), at, 0.05);
     EXPECT_TRUE(scene.showsHalves(red, blue)) << "the paused picture stays";
@@ -91,6 +92,7 @@ TEST(VideoSurface, AnAddressThatFailsDrawsNothing) {
     ASSERT_TRUE(reaches(player, VideoPlayer::State::failed));
     EXPECT_FALSE(player.error().empty());
     EXPECT_EQ(player.timePosition(), std::nullopt);
+    // A window in which no frame may come.
     pumpFor(200ms);
     EXPECT_EQ(scene.frames(), 0);
     const auto [upper, lower] = scene.halves();
@@ -162,16 +164,17 @@ TEST_P(Teardown, EndsEveryCore) {
         player->shutDown();
         player.reset();
     };
+    // The surface goes, and its renderer with the window's next frames.
     auto dropSurface = [&] {
         scene->kit.owned.clear();
         scene->surface = nullptr;
-        scene->kit.window.update();
-        pumpFor(100ms);
+        ASSERT_TRUE(scene->presentsTwoFrames());
     };
     switch (GetParam()) {
     case Order::playerFirst:
         stop();
-        pumpFor(100ms);
+        // The surface draws without its player before it goes.
+        ASSERT_TRUE(scene->presentsTwoFrames());
         dropSurface();
         break;
     case Order::surfaceFirst:
