@@ -1,7 +1,8 @@
 // What the video stage tests share: the stage over the real application model, made as the
 // main window makes it but on the test's models. yt-dlp played by a script resolves the
-// watched items to a two-colour clip on a local site that libmpv draws; the lyrics come from
-// a local lyrics service ("Timed …" songs have timed lines, others none).
+// watched items to a two-colour clip on a local site that libmpv draws, long enough not to end
+// under a test however slowly a busy machine runs it; the lyrics come from a local lyrics
+// service ("Timed …" songs have timed lines, others none).
 #pragma once
 
 #include "LyricsViewKit.hpp"
@@ -34,7 +35,7 @@ Item {
 inline Station videoItem(const std::string& id, const std::string& name) {
     auto item = makeStation(ZazidEvoz::MediaKind::youtube, name, youtubeLink(id));
     item.uploader = "Channel One";
-    item.duration = 30;
+    item.duration = clipOutlastingATest;
     return item;
 }
 
@@ -94,12 +95,19 @@ protected:
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     }
     void keep(const std::string& name) { keepPicture(kit.window.grabWindow(), "stage-" + name); }
+    // The lyric line is hidden, and no fade is bringing it in: its opacity follows whether it
+    // should show through a fade (made the first time it runs), so a line about to show has a
+    // fade running from the start.
+    bool lineHidden() const {
+        QObject* fade = stage->findChild<QObject*>(QStringLiteral("videoStripFade"));
+        return !shown(find("videoStrip")) && (fade == nullptr || !fade->property("running").toBool());
+    }
     // Until the lyrics model holds the lyrics of `song`.
     bool lyricsFound(const std::string& song) {
         return pumpUntil([&] { return model.lyrics()->songTitle() == song && model.lyrics()->hasLyrics(); });
     }
 
-    ClipSite site{splitClip("red", "blue", 30)};
+    ClipSite site{splitClip("red", "blue")};
     ZazidEvoz::testkit::LyricsSite lyricsSite;
     ScriptedYtDlp ytdlp{{"a1", "b2"}};
     AppSetup setup;

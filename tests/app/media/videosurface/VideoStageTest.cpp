@@ -25,8 +25,7 @@ TEST_F(VideoStageView, OpensLoadingThenShowsThePictureWithItsLyricLine) {
     EXPECT_EQ(find("videoLoadingText")->property("text").toString(), "Loading video…");
     EXPECT_FALSE(shown(find("videoPicture")));
     EXPECT_TRUE(model.lyrics()->hasLyrics() && ui->lyricsVisible());
-    pumpFor(400ms);
-    EXPECT_FALSE(shown(find("videoStrip"))) << "no lyric line without a player";
+    EXPECT_TRUE(lineHidden()) << "no lyric line without a player";
     QQuickItem* frame = find("videoFrame");
     EXPECT_NEAR(frame->width() / frame->height(), 16.0 / 9.0, 0.01);
     const QRectF box = sceneRect(frame);
@@ -87,9 +86,8 @@ TEST_F(VideoStageView, WithoutLyricsThereIsNoToggleAndNoLine) {
         return model.lyrics()->songTitle() == untimed.name &&
                model.lyrics()->lyricsState().kind != LyricsModel::LyricsState::Kind::loading;
     }));
-    pumpFor(400ms);
     EXPECT_FALSE(shown(find("videoLyricsToggle")));
-    EXPECT_FALSE(shown(find("videoStrip")));
+    EXPECT_TRUE(lineHidden());
     EXPECT_TRUE(shown(find("videoListenOnly")));
     EXPECT_TRUE(shown(find("videoClose")));
 }
@@ -126,8 +124,8 @@ TEST_F(VideoStageView, AWideStageShowsThePictureAtFullHeightCentred) {
     ASSERT_TRUE(playing());
     QQuickItem* area = find("videoPlayerArea");
     QQuickItem* frame = find("videoFrame");
-    pumpFor(50ms);
-    EXPECT_NEAR(frame->height(), area->height(), 1);
+    EXPECT_TRUE(pumpUntil([&] { return std::abs(frame->height() - area->height()) <= 1; }))
+        << frame->height() << " in " << area->height();
     EXPECT_NEAR(frame->width(), area->height() * 16 / 9, 1.5);
     const QRectF box = sceneRect(frame), room = sceneRect(area);
     EXPECT_NEAR(box.center().x(), room.center().x(), 1);
@@ -177,7 +175,12 @@ TEST_F(VideoStageView, TheControlsShowOnHoverAndDriveTheVideo) {
     VideoPlayer* player = model.videoPlayer();
     QQuickItem* controls = find("videoControls");
     QQuickItem* bar = find("videoControlsBar");
-    controls->setProperty("hideDelay", 400);
+    // When the resting pointer hides the controls is the test's to say: a rest as long as the
+    // hang guard while it waits for them to show (a busy machine may take longer than any short
+    // rest to fade them in), a short one once it wants the rest to come. A new delay restarts
+    // the rest.
+    const auto restAfter = [&](int milliseconds) { controls->setProperty("hideDelay", milliseconds); };
+    restAfter(hangGuardMilliseconds);
     QTest::mouseMove(&kit.window, QPoint(5, 5));
     EXPECT_TRUE(pumpUntil([&] { return !bar->isVisible(); })) << "no controls while the pointer is elsewhere";
 
@@ -185,27 +188,40 @@ TEST_F(VideoStageView, TheControlsShowOnHoverAndDriveTheVideo) {
     QTest::mouseMove(&kit.window, middle.toPoint());
     QTest::mouseMove(&kit.window, (middle + QPointF(5, 5)).toPoint());
     ASSERT_TRUE(pumpUntil([&] { return bar->opacity() == 1; }));
+    restAfter(400);
     EXPECT_TRUE(pumpUntil([&] { return !bar->isVisible(); })) << "the controls fade once the pointer rests";
+    restAfter(hangGuardMilliseconds);
     QTest::mouseMove(&kit.window, middle.toPoint());
     ASSERT_TRUE(pumpUntil([&] { return bar->opacity() == 1; }));
 
     click(find("videoPlayPause"));
     ASSERT_TRUE(pumpUntil([&] { return player->state() == VideoPlayer::State::paused; }));
     EXPECT_EQ(find("videoPlayPause")->property("symbol").toString(), "play.fill");
-    pumpFor(600ms);
-    EXPECT_TRUE(shown(bar)) << "a paused video keeps its controls";
+    // The pointer rests over the picture, off the bar (which keeps the controls for itself).
+    const QPoint aside = (middle - QPointF(5, 5)).toPoint();
+    QTest::mouseMove(&kit.window, aside);
+    ASSERT_TRUE(pumpUntil([&] {
+        return controls->property("lastPosition").toPointF() == controls->mapFromScene(QPointF(aside));
+    })) << "the controls saw the pointer move";
+    restAfter(400);
+    ASSERT_TRUE(pumpUntil([&] { return !controls->property("pointerActive").toBool(); }));
+    EXPECT_TRUE(shown(bar) && bar->opacity() == 1) << "a paused video keeps its controls when the pointer rests";
 
-    // The seek bar: a click three quarters along goes three quarters into the clip.
+    // The seek bar: a click three quarters along goes three quarters into the clip (to within
+    // the thirtieth of it that a pixel and the bar's ends make).
     ASSERT_TRUE(pumpUntil([&] { return player->duration().has_value(); }));
+    const double length = *player->duration();
     QQuickItem* seek = find("videoSeek");
     const QRectF seekBox = sceneRect(seek);
     QTest::mouseClick(&kit.window, Qt::LeftButton, {},
                       QPoint(int(seekBox.x() + seekBox.width() * 0.75), int(seekBox.center().y())));
-    EXPECT_TRUE(pumpUntil([&] { return std::abs(player->timePosition().value_or(0) - 22.5) < 1.0; }))
-        << player->timePosition().value_or(-1);
+    EXPECT_TRUE(pumpUntil([&] {
+        return std::abs(player->timePosition().value_or(0) - 0.75 * length) < length / 30;
+    })) << player->timePosition().value_or(-1) << " of " << length;
     EXPECT_TRUE(
-        pumpUntil([&] { return find("videoElapsed")->property("text").toString().startsWith("0:2"); }));
-    EXPECT_EQ(find("videoTotal")->property("text").toString(), "0:30");
+        pumpUntil([&] { return find("videoElapsed")->property("text").toString().startsWith("7:"); }))
+        << find("videoElapsed")->property("text").toString().toStdString();
+    EXPECT_EQ(find("videoTotal")->property("text").toString(), "10:00");
 
     // Mute and volume are the application's, and the player follows them.
     click(find("videoMute"));
