@@ -73,15 +73,18 @@ protected:
         PanelViewTest::TearDown();
     }
 
-    // Every job ends (held ones are cancelled) and the list is emptied.
+    // Every job ends (held ones are cancelled), a finished one after its lyrics step, and the
+    // list is emptied.
     void finishDownloads() {
         for (const auto& job : model.downloads())
             job->cancel();
         EXPECT_TRUE(pumpUntil([&] {
-            return std::none_of(model.downloads().begin(), model.downloads().end(),
-                                [](const auto& job) { return job->isActive(); });
+            return std::none_of(model.downloads().begin(), model.downloads().end(), [](const auto& job) {
+                const bool lyricsDue = std::holds_alternative<DownloadJob::Done>(job->phase()) &&
+                                       job->withLyrics() && !job->lyricsEmbedded().has_value();
+                return job->isActive() || lyricsDue;
+            });
         }));
-        pumpFor(50ms); // the lyrics steps of finished jobs
         model.removeFinishedDownloads();
     }
 
@@ -97,25 +100,40 @@ protected:
         return pumpUntil(done, timeout);
     }
 
+    // Whether the pointer has reached `item` as the item sees it: cards and rows, and controls
+    // that follow the pointer, say so once the window has delivered its move.
+    static bool reached(const QQuickItem* item) {
+        const QVariant hovered = item->property("hovered");
+        const QVariant hoverEnabled = item->property("hoverEnabled");
+        return !hovered.isValid() || (hoverEnabled.isValid() && !hoverEnabled.toBool()) || hovered.toBool();
+    }
+    // A click in the middle of `item` once the pointer has reached it, as a real one does first;
+    // what the click does is waited for by the caller.
     void click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton) {
         ASSERT_NE(item, nullptr);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        // The pointer goes there first, as a real one does.
         QTest::mouseMove(&kit.window, centre.toPoint());
-        pumpFor(20ms);
+        ASSERT_TRUE(eventually([&] { return reached(item); })) << item->objectName().toStdString();
         QTest::mouseClick(&kit.window, button, {}, centre.toPoint());
-        pumpFor(30ms);
     }
+    // The pointer over a card or row (its middle, or `at`), once the item has seen it come.
     void hover(QQuickItem* item, QPointF at = {-1, -1}) {
         ASSERT_NE(item, nullptr);
         if (at.x() < 0)
             at = QPointF(item->width() / 2, item->height() / 2);
         QTest::mouseMove(&kit.window, item->mapToScene(at).toPoint());
-        pumpFor(60ms);
+        ASSERT_TRUE(eventually([&] { return item->property("hovered").toBool(); }));
     }
-    void unhover() {
+    // The pointer off to a corner, once the card or row under it before has seen it go.
+    void unhover(QQuickItem* item) {
+        ASSERT_NE(item, nullptr);
         QTest::mouseMove(&kit.window, QPoint(2, 2));
-        pumpFor(60ms);
+        ASSERT_TRUE(eventually([&] { return !item->property("hovered").toBool(); }));
+    }
+    // The texts of a menu's visible entries, once they are `wanted`: an opening menu makes and
+    // lays out its entries as it shows.
+    bool menuShows(QObject* menu, const QStringList& wanted) {
+        return eventually([&] { return entries(menu) == wanted; });
     }
 
     // The texts of a menu's visible entries, read with the menu open.
@@ -130,22 +148,27 @@ protected:
         }
         return shown;
     }
-    // Chooses the entry named `name` of an open menu.
-    static void choose(QObject* menu, const char* name) {
-        QObject* entry = menu->findChild<QObject*>(QString::fromLatin1(name));
-        if (entry == nullptr) {
-            const int count = menu->property("count").toInt();
-            for (int i = 0; i < count && entry == nullptr; ++i) {
-                QQuickItem* item = nullptr;
-                QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
-                if (item && item->objectName() == QLatin1String(name))
-                    entry = item;
-            }
+    // The entry named `name` of an open menu, or null.
+    static QObject* entryNamed(QObject* menu, const char* name) {
+        if (QObject* entry = menu->findChild<QObject*>(QString::fromLatin1(name)))
+            return entry;
+        const int count = menu->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* item = nullptr;
+            QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, i));
+            if (item && item->objectName() == QLatin1String(name))
+                return item;
         }
-        ASSERT_NE(entry, nullptr) << name;
+        return nullptr;
+    }
+    // Chooses the entry named `name` of an opening menu, which is closed once this returns.
+    void choose(QObject* menu, const char* name) {
+        QObject* entry = nullptr;
+        ASSERT_TRUE(eventually([&] { return (entry = entryNamed(menu, name)) != nullptr; })) << name;
         QMetaObject::invokeMethod(entry, "triggered");
         QMetaObject::invokeMethod(menu, "close");
-        pumpFor(30ms);
+        // Closed before the test goes on: the next click meets no menu.
+        ASSERT_TRUE(eventually([&] { return !menu->property("visible").toBool(); }));
     }
 
     std::shared_ptr<DownloadJob> newestJob() const {
@@ -186,7 +209,8 @@ TEST_F(MediaViews, TheYouTubePanelShowsEachStateOfASearch) {
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("  lofi beats "));
     process.ytdlp.remove("hold-listing");
     ASSERT_TRUE(eventually([&] { return !model.youtubeLoading(); }));
-    pumpFor(30ms);
+    // The cards come with the list's next layout.
+    ASSERT_TRUE(eventually([&] { return find(panel, "videoCard_" + watchLink("bbb")) != nullptr; }));
     ASSERT_FALSE(process.ytdlp.runs().empty());
     EXPECT_NE(process.ytdlp.runs().back().find("ytsearch30:lofi beats"), std::string::npos)
         << process.ytdlp.runs().back();
@@ -202,15 +226,13 @@ TEST_F(MediaViews, TheYouTubePanelShowsEachStateOfASearch) {
     process.ytdlp.write("fail-listing", "");
     model.searchYouTube(QStringLiteral("broken"));
     ASSERT_TRUE(eventually([&] { return !model.youtubeLoading(); }));
-    pumpFor(30ms);
     ASSERT_TRUE(model.youtubeError());
     if (!model.youtubeResults().empty()) {
         EXPECT_TRUE(shows(panel, "youtubeResults"));
         EXPECT_FALSE(shows(panel, "youtubeError"));
     }
     model.setYoutubeResults({});
-    pumpFor(30ms);
-    EXPECT_TRUE(shows(panel, "youtubeError"));
+    EXPECT_TRUE(eventually([&] { return shows(panel, "youtubeError"); }));
     EXPECT_EQ(text(panel, "youtubeErrorText"), qtText(*model.youtubeError()));
     EXPECT_EQ(find(panel, "youtubeErrorText")->property("textFormat").toInt(), Qt::PlainText);
     EXPECT_FALSE(shows(panel, "panelDetail"));
@@ -227,8 +249,8 @@ TEST_F(MediaViews, TheYouTubePanelShowsEachStateOfASearch) {
 
     // A text handed over by another view shows in the field and is taken; none clears nothing.
     ui.setPendingYouTubeQuery(std::string("handed over"));
-    pumpFor(20ms);
-    EXPECT_EQ(field->property("text").toString(), QStringLiteral("handed over"));
+    EXPECT_TRUE(eventually([&] { return field->property("text").toString() == QStringLiteral("handed over"); }))
+        << field->property("text").toString().toStdString();
     EXPECT_FALSE(ui.pendingYouTubeQuery());
     ui.setPendingYouTubeQuery(std::nullopt);
     EXPECT_EQ(field->property("text").toString(), QStringLiteral("handed over"));
@@ -238,13 +260,12 @@ TEST_F(MediaViews, TheYouTubePanelShowsEachStateOfASearch) {
     ui.show(QStringLiteral("stations"));
     panel->forceActiveFocus();
     ui.focusSearch();
-    pumpFor(20ms);
+    // The field takes the command as it comes, so this is its answer.
     EXPECT_FALSE(input->hasActiveFocus());
     ui.show(QStringLiteral("youtube"));
     panel->forceActiveFocus();
     ui.focusSearch();
-    pumpFor(20ms);
-    EXPECT_TRUE(input->hasActiveFocus());
+    EXPECT_TRUE(eventually([&] { return input->hasActiveFocus(); }));
 }
 
 TEST_F(MediaViews, APendingQueryIsTakenWhenThePanelFirstShows) {
@@ -289,9 +310,9 @@ TEST_F(MediaViews, ResultCardsLightUpAndActOnTheModel) {
     click(find(songCard, "cardWatch"));
     ASSERT_TRUE(model.videoItem());
     EXPECT_EQ(model.videoItem()->url, song.url);
-    EXPECT_TRUE(lit(songCard));
-    EXPECT_TRUE(shows(songCard, "cardTitleCurrent"));
-    EXPECT_FALSE(shows(songCard, "cardTitle"));
+    EXPECT_TRUE(eventually([&] {
+        return lit(songCard) && shows(songCard, "cardTitleCurrent") && !shows(songCard, "cardTitle");
+    }));
     // The lit title wraps like the plain one: two lines, the rest cut.
     QQuickItem* plainTitle = find(songCard, "cardTitle");
     QQuickItem* litTitle = find(songCard, "cardTitleCurrent");
@@ -299,8 +320,7 @@ TEST_F(MediaViews, ResultCardsLightUpAndActOnTheModel) {
     EXPECT_NEAR(litTitle->height(), plainTitle->implicitHeight(), 3);
     EXPECT_FALSE(lit(liveCard));
     model.stopVideo();
-    pumpFor(30ms);
-    EXPECT_FALSE(lit(songCard));
+    EXPECT_TRUE(eventually([&] { return !lit(songCard); }));
 
     // Listening makes the item current.
     click(find(liveCard, "cardListen"));
@@ -309,14 +329,14 @@ TEST_F(MediaViews, ResultCardsLightUpAndActOnTheModel) {
     model.stop();
 
     // The star: hidden until hovered, then a favourite for good.
-    unhover();
-    EXPECT_FALSE(shows(liveCard, "cardFavorite"));
+    unhover(liveCard);
+    EXPECT_TRUE(eventually([&] { return !shows(liveCard, "cardFavorite"); }));
     hover(liveCard);
-    ASSERT_TRUE(shows(liveCard, "cardFavorite"));
+    ASSERT_TRUE(eventually([&] { return shows(liveCard, "cardFavorite"); }));
     EXPECT_EQ(find(liveCard, "cardFavorite")->property("symbol").toString(), QStringLiteral("star"));
     click(find(liveCard, "cardFavorite"));
     EXPECT_TRUE(model.favoriteURLsValue().contains(qtText(live.url)));
-    unhover();
+    unhover(liveCard);
     EXPECT_TRUE(shows(liveCard, "cardFavorite"));
     EXPECT_EQ(find(liveCard, "cardFavorite")->property("symbol").toString(), QStringLiteral("star.fill"));
     hover(liveCard);
@@ -336,8 +356,9 @@ TEST_F(MediaViews, ResultCardsLightUpAndActOnTheModel) {
     QObject* qualityMenu = menus->findChild<QObject*>(QStringLiteral("qualityMenu"));
     click(find(songCard, "cardQuality"));
     EXPECT_TRUE(qualityMenu->property("opened").toBool() || qualityMenu->property("visible").toBool());
-    EXPECT_EQ(entries(qualityMenu),
-              (QStringList{"Best quality", "1080p", "720p", "480p", "360p", "Save lyrics with downloads"}));
+    EXPECT_TRUE(menuShows(qualityMenu, {"Best quality", "1080p", "720p", "480p", "360p",
+                                        "Save lyrics with downloads"}))
+        << entries(qualityMenu).join(", ").toStdString();
     choose(qualityMenu, "qualityWithLyrics");
     EXPECT_TRUE(model.saveLyricsWithDownloads());
     click(find(songCard, "cardQuality"));
@@ -350,7 +371,8 @@ TEST_F(MediaViews, ResultCardsLightUpAndActOnTheModel) {
     // The queue menu and the context menu.
     QObject* queueMenu = menus->findChild<QObject*>(QStringLiteral("queueMenu"));
     click(find(clipCard, "cardQueue"));
-    EXPECT_EQ(entries(queueMenu), (QStringList{"Play Next", "Play Later", "Add to Playlist"}));
+    EXPECT_TRUE(menuShows(queueMenu, {"Play Next", "Play Later", "Add to Playlist"}))
+        << entries(queueMenu).join(", ").toStdString();
     model.music()->clearQueue();
     choose(queueMenu, "queueLater");
     ASSERT_EQ(model.music()->queue().size(), 1u);
@@ -359,8 +381,9 @@ TEST_F(MediaViews, ResultCardsLightUpAndActOnTheModel) {
 
     QObject* cardMenu = menus->findChild<QObject*>(QStringLiteral("cardMenu"));
     click(clipCard, Qt::RightButton);
-    EXPECT_EQ(entries(cardMenu), (QStringList{"Listen", "Watch", "Download as MP3", "Play Next", "Play Later",
-                                              "Add to Playlist", "Copy Link"}));
+    EXPECT_TRUE(menuShows(cardMenu, {"Listen", "Watch", "Download as MP3", "Play Next", "Play Later",
+                                     "Add to Playlist", "Copy Link"}))
+        << entries(cardMenu).join(", ").toStdString();
     choose(cardMenu, "menuCopyLink");
     EXPECT_EQ(Clipboard::text(), qtText(clip.url));
     ASSERT_TRUE(model.toast());
@@ -390,8 +413,9 @@ TEST_F(MediaViews, ThumbnailsAreFetchedOnlyForCardsInViewAndStopWhenTheCardsGo) 
     QQuickItem* panel = load("YouTubePanel");
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(eventually([&] { return process.pictures.running() >= 4; }));
+    // A window in which no fifth picture may start: a few cards are built, at most four
+    // pictures travel at once, and the rest wait.
     pumpFor(500ms);
-    // A few cards are built, at most four pictures travel at once, and the rest wait.
     EXPECT_EQ(process.pictures.requests() - before, 4);
     EXPECT_EQ(process.pictures.running(), 4);
     const int built = static_cast<int>(childrenNamed(panel, "videoCard_").size());
@@ -407,6 +431,7 @@ TEST_F(MediaViews, ThumbnailsAreFetchedOnlyForCardsInViewAndStopWhenTheCardsGo) 
     EXPECT_GE(process.pictures.dropped(), 4);
     const int asked = process.pictures.requests() - before;
     EXPECT_LE(asked, built);
+    // A window in which no picture may be asked for any more.
     pumpFor(500ms);
     EXPECT_EQ(process.pictures.requests() - before, asked);
     EXPECT_EQ(process.pictures.running(), 0);
@@ -446,13 +471,14 @@ TEST_F(MediaViews, DownloadRowsFollowTheirJobs) {
 
     // A fraction that is no number, or out of range, counts as unknown.
     auto job = newestJob();
+    QObject* sweep = row->findChild<QObject*>(QStringLiteral("sweepAnimation"));
     job->setFraction(std::nan(""));
-    pumpFor(30ms);
-    EXPECT_EQ(text(row, "downloadStatus"), QStringLiteral("1.20MiB/s \u00B7 00:05"));
-    EXPECT_TRUE(row->findChild<QObject*>(QStringLiteral("sweepAnimation"))->property("running").toBool());
+    EXPECT_TRUE(eventually([&] { return text(row, "downloadStatus") == QStringLiteral("1.20MiB/s \u00B7 00:05"); }))
+        << text(row, "downloadStatus").toStdString();
+    EXPECT_TRUE(sweep->property("running").toBool());
     job->setFraction(7.5);
-    pumpFor(30ms);
-    EXPECT_EQ(text(row, "downloadStatus"), QStringLiteral("1.20MiB/s \u00B7 00:05"));
+    EXPECT_TRUE(eventually([&] { return text(row, "downloadStatus") == QStringLiteral("1.20MiB/s \u00B7 00:05"); }))
+        << text(row, "downloadStatus").toStdString();
     job->setFraction(0.5);
 
     // The list counts a new job with its next layout.
@@ -480,10 +506,14 @@ TEST_F(MediaViews, DownloadRowsFollowTheirJobs) {
     EXPECT_FALSE(shows(doneRow, "downloadCancel"));
     EXPECT_TRUE(shows(panel, "clearFinished"));
     EXPECT_TRUE(listHeightBecomes(116)) << find(panel, "downloadList")->height();
-    // A done job whose fraction went past the end still fits its track.
+    // A done job whose fraction went past the end still fits its track, once the bar has
+    // moved to where that fraction puts it.
     done->setFraction(1.5);
-    pumpFor(400ms);
-    EXPECT_LE(find(doneRow, "barFill")->width(), find(doneRow, "barTrack")->width());
+    QQuickItem* doneBar = find(doneRow, "downloadBar");
+    QQuickItem* doneFill = find(doneRow, "barFill");
+    const auto barEnd = [&] { return doneBar->property("look").toMap().value("width").toDouble(); };
+    EXPECT_TRUE(eventually([&] { return doneFill->width() == barEnd(); })) << doneFill->width() << " " << barEnd();
+    EXPECT_LE(doneFill->width(), find(doneRow, "barTrack")->width());
 
     // More jobs: 174 points for three, 180 from four on; a failed one says why.
     process.ytdlp.write("hold-k3", "");
@@ -494,37 +524,35 @@ TEST_F(MediaViews, DownloadRowsFollowTheirJobs) {
     EXPECT_TRUE(listHeightBecomes(180)) << find(panel, "downloadList")->height();
     auto failed = newestJob();
     ASSERT_TRUE(eventually([&] { return !failed->isActive(); }));
-    pumpFor(30ms);
     QQuickItem* failedRow = find(panel, "downloadRow0");
-    EXPECT_TRUE(text(failedRow, "downloadStatus").contains(QStringLiteral("staged download of k4")))
-        << text(failedRow, "downloadStatus").toStdString();
+    EXPECT_TRUE(eventually([&] {
+        return text(failedRow, "downloadStatus").contains(QStringLiteral("staged download of k4"));
+    })) << text(failedRow, "downloadStatus").toStdString();
     EXPECT_FALSE(shows(failedRow, "downloadCancel"));
     EXPECT_FALSE(shows(failedRow, "downloadReveal"));
 
     // Cancelling the first job (the bottom row) ends it as cancelled.
     QQuickItem* list = find(panel, "downloadList");
     QMetaObject::invokeMethod(list, "positionViewAtEnd");
-    pumpFor(50ms);
-    QQuickItem* firstRow = find(panel, "downloadRow3");
-    ASSERT_NE(firstRow, nullptr);
+    QQuickItem* firstRow = nullptr;
+    ASSERT_TRUE(eventually([&] { return (firstRow = find(panel, "downloadRow3")) != nullptr; }));
     click(find(firstRow, "downloadCancel"));
     ASSERT_TRUE(eventually([&] { return !job->isActive(); }));
-    pumpFor(30ms);
-    EXPECT_EQ(text(firstRow, "downloadStatus"), QStringLiteral("Cancelled"));
+    EXPECT_TRUE(eventually([&] { return text(firstRow, "downloadStatus") == QStringLiteral("Cancelled"); }))
+        << text(firstRow, "downloadStatus").toStdString();
     EXPECT_FALSE(shows(firstRow, "downloadCancel"));
 
     // Clearing keeps the running job only; when it ends and is cleared the queue goes.
     click(find(panel, "clearFinished"));
     ASSERT_EQ(model.downloads().size(), 1u);
     EXPECT_EQ(newestJob()->item().name, "Third");
-    EXPECT_FALSE(shows(panel, "clearFinished"));
+    EXPECT_TRUE(eventually([&] { return !shows(panel, "clearFinished"); }));
     process.ytdlp.remove("hold-k3");
     ASSERT_TRUE(eventually([&] { return !newestJob()->isActive(); }));
-    pumpFor(100ms);
-    EXPECT_TRUE(shows(panel, "clearFinished"));
+    ASSERT_TRUE(eventually([&] { return shows(panel, "clearFinished"); }));
     click(find(panel, "clearFinished"));
     EXPECT_TRUE(model.downloads().empty());
-    EXPECT_FALSE(shows(panel, "downloadQueue"));
+    EXPECT_TRUE(eventually([&] { return !shows(panel, "downloadQueue"); }));
 }
 
 TEST_F(MediaViews, TheRecordingsPanelListsPlaysPausesAndTrashes) {
@@ -565,7 +593,7 @@ TEST_F(MediaViews, TheRecordingsPanelListsPlaysPausesAndTrashes) {
     EXPECT_EQ(model.current()->url, ZazidEvoz::platform::fileURLFromPath(song.string()));
     ASSERT_TRUE(eventually([&] { return model.isActive() && current(songRow); }));
     EXPECT_FALSE(current(otherRow));
-    unhover();
+    unhover(songRow);
     EXPECT_TRUE(eventually([&] { return find(songRow, "recordingEqualizer") != nullptr; }));
     EXPECT_TRUE(eventually([&] { return !shows(songRow, "recordingBadgeSymbol"); }));
     EXPECT_TRUE(shows(songRow, "recordingNameCurrent"));
@@ -577,7 +605,6 @@ TEST_F(MediaViews, TheRecordingsPanelListsPlaysPausesAndTrashes) {
     ASSERT_TRUE(eventually([&] { return model.stateName() == QLatin1String("paused"); }));
     EXPECT_TRUE(current(songRow));
     hover(songRow, {60, 20});
-    // Under load the hover can take a few frames to reach the row.
     EXPECT_TRUE(eventually([&] { return shows(songRow, "recordingTrash"); }));
     EXPECT_EQ(find(songRow, "recordingBadgeSymbol")->property("symbol").toString(),
               QStringLiteral("pause.fill"));
@@ -587,9 +614,9 @@ TEST_F(MediaViews, TheRecordingsPanelListsPlaysPausesAndTrashes) {
     // The context menu, and the hover button that trashes at once into the user's Trash.
     QObject* menu = panel->findChild<QObject*>(QStringLiteral("recordingMenu"));
     click(otherRow, Qt::RightButton);
-    EXPECT_EQ(entries(menu), (QStringList{"Play", "Show in folder", "Move to Trash"}));
+    EXPECT_TRUE(menuShows(menu, {"Play", "Show in folder", "Move to Trash"})) << entries(menu).join(", ").toStdString();
     QMetaObject::invokeMethod(menu, "close");
-    pumpFor(30ms);
+    ASSERT_TRUE(eventually([&] { return !menu->property("visible").toBool(); }));
     hover(otherRow, {60, 20});
     ASSERT_TRUE(eventually([&] { return shows(otherRow, "recordingTrash"); }));
     click(find(otherRow, "recordingTrash"));
