@@ -33,12 +33,15 @@ using namespace std::chrono_literals;
 namespace {
 
 // One window for the process: the sites, the tool, the file manager and the main window.
-// Ten minutes of picture and sound: a video that plays on while a test drives it.
+// Ten minutes of picture and sound: a video that plays on while a test drives it. Ten seconds
+// are encoded and repeated by copying, as encoding all of it takes a busy machine minutes.
 fs::path longClip() {
+    const fs::path piece = ZazidEvoz::testkit::generatedMedia(
+        "mediarun-clip-10s.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=10", "-f",
+                                  "lavfi", "-i", "sine=frequency=330:duration=10", "-c:v", "libx264",
+                                  "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
     return ZazidEvoz::testkit::generatedMedia(
-        "mediarun-long-clip.mp4", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=600", "-f",
-                                   "lavfi", "-i", "sine=frequency=330:duration=600", "-c:v", "libx264",
-                                   "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+        "mediarun-long-clip-repeated.mp4", {"-stream_loop", "-1", "-i", piece.string(), "-t", "600", "-c", "copy"});
 }
 
 struct Window : MainWindowRun {
@@ -97,25 +100,32 @@ protected:
         auto* slot = run->find("modulePanel");
         return slot ? QmlKit::child(slot, "panelDetail") : nullptr;
     }
-    // Grabs without a tooltip in the picture.
+    // Grabs without a tooltip in the picture: a tooltip closes as the pointer leaves its item.
     void rest() {
         QTest::mouseMove(run->window, QPoint(run->window->width() - 3, run->window->height() - 3));
-        pumpFor(300ms);
     }
 
+    // The pointer at `at` in `item` (its middle unless told), once the item has seen it come:
+    // cards and rows, and controls that follow the pointer, say so once the window has
+    // delivered the move.
     void moveTo(QQuickItem* item, QPointF at = {-1, -1}) {
         ASSERT_NE(item, nullptr);
         if (at.x() < 0)
             at = QPointF(item->width() / 2, item->height() / 2);
         QTest::mouseMove(run->window, item->mapToScene(at).toPoint());
-        pumpFor(80ms);
+        ASSERT_TRUE(pumpUntil([&] {
+            const QVariant hovered = item->property("hovered");
+            const QVariant hoverEnabled = item->property("hoverEnabled");
+            return !hovered.isValid() || (hoverEnabled.isValid() && !hoverEnabled.toBool()) || hovered.toBool();
+        })) << item->objectName().toStdString();
     }
+    // A click at `at` in `item` (its middle unless told), the pointer moved there first; what
+    // it does is waited for by the caller.
     void click(QQuickItem* item, QPointF at = {-1, -1}) {
         moveTo(item, at);
         if (at.x() < 0)
             at = QPointF(item->width() / 2, item->height() / 2);
         QTest::mouseClick(run->window, Qt::LeftButton, {}, item->mapToScene(at).toPoint());
-        pumpFor(50ms);
     }
 
     // The local station, heard until it plays.
@@ -179,8 +189,9 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
     ASSERT_TRUE(first && second);
     ASSERT_TRUE(pumpUntil([&] { return in(first, "thumbnailPicture")->isVisible(); }));
     ASSERT_TRUE(pumpUntil([&] { return in(second, "thumbnailPicture")->isVisible(); }));
+    // The picture shows the hovered card lit to its full emphasis.
     moveTo(second, {200, 20});
-    pumpFor(300ms);
+    ASSERT_TRUE(pumpUntil([&] { return second->property("emphasis").toDouble() == 1; }));
     run->grab("01-youtube-results.png", "sidePanel");
 
     // Watching: the video item is set at once; when the module holds the video stage, the
@@ -198,8 +209,11 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
         EXPECT_TRUE(pumpUntil([&] { return qvariant_cast<QQuickItem*>(slot->property("item")) != nullptr; }));
         EXPECT_TRUE(pumpUntil([&] { return !model->videoLoading() && model->videoPlayer() != nullptr; }));
     }
+    // The picture shows the video's own frames.
     rest();
-    pumpFor(1200ms);
+    if (QQuickItem* surface = run->find("videoSurface")) {
+        EXPECT_TRUE(pumpUntil([&] { return surface->property("framesDrawn").toInt() > 0; }));
+    }
     run->grab("02-watching.png");
     model->stopVideo();
     ASSERT_TRUE(pumpUntil([&] { return !videoSlot->isVisible(); }));
@@ -257,16 +271,17 @@ TEST_F(MediaRun, SearchWatchDownloadAndCancelFromTheYouTubePanel) {
     click(in(second, "cardDownload"));
     auto held = model->downloads().front();
     ASSERT_TRUE(pumpUntil([&] { return held->fraction().has_value(); }));
-    pumpFor(300ms);
-    QQuickItem* heldRow = run->find("downloadRow0");
-    EXPECT_EQ(text(in(heldRow, "downloadStatus")), QStringLiteral("12 % \u00B7 600.00KiB/s \u00B7 00:20"));
+    EXPECT_TRUE(statusBecomes(QStringLiteral("12 % \u00B7 600.00KiB/s \u00B7 00:20")))
+        << text(in(row, "downloadStatus")).toStdString();
+    QQuickItem* heldRow = row;
+    ASSERT_NE(heldRow, nullptr);
     EXPECT_TRUE(run->find("clearFinished")->isVisible());
     rest();
     run->grab("04-youtube-results-and-queue.png", "sidePanel");
     click(in(heldRow, "downloadCancel"));
     ASSERT_TRUE(pumpUntil([&] { return !held->isActive(); }));
-    pumpFor(100ms);
-    EXPECT_EQ(text(in(heldRow, "downloadStatus")), QStringLiteral("Cancelled"));
+    EXPECT_TRUE(pumpUntil([&] { return text(in(heldRow, "downloadStatus")) == QStringLiteral("Cancelled"); }))
+        << text(in(heldRow, "downloadStatus")).toStdString();
     run->ytdlp.remove("hold-vid1");
     rest();
     run->grab("05-download-cancelled.png", "downloadQueue");
@@ -300,8 +315,9 @@ TEST_F(MediaRun, TheRecordingsPanelListsPlaysAndTrashes) {
     EXPECT_EQ(model->current()->url, ZazidEvoz::platform::fileURLFromPath(song.string()));
     EXPECT_TRUE(in(row, "recordingSpectrumBorder")->property("active").toBool());
     QQuickItem* otherRow = run->find("recordingRow_" + other.stem().string());
+    // The picture shows the hovered row with its buttons.
     moveTo(otherRow, {200, 28});
-    pumpFor(600ms);
+    EXPECT_TRUE(pumpUntil([&] { return in(otherRow, "recordingTrash")->isVisible(); }));
     run->grab("06-recordings-playing.png", "sidePanel");
 
     // The row's reveal button shows the file in the file manager; its trash button acts at once.
@@ -324,8 +340,8 @@ TEST_F(MediaRun, TheRecordingsPanelListsPlaysAndTrashes) {
     click(run->find("recordButton"));
     ASSERT_TRUE(model->isRecording());
     rest();
-    pumpFor(900ms);
-    EXPECT_EQ(text(run->find("recorderStatus")), QStringLiteral("Recording"));
+    EXPECT_TRUE(pumpUntil([&] { return text(run->find("recorderStatus")) == QStringLiteral("Recording"); }))
+        << text(run->find("recorderStatus")).toStdString();
     run->grab("07-recordings-recording.png", "sidePanel");
     click(run->find("recordButton"));
     EXPECT_FALSE(model->isRecording());
@@ -432,7 +448,8 @@ TEST_F(MediaRun, TheMiniPlayerShowsAndDrivesTheOpenVideo) {
     EXPECT_EQ(text(subtitle), QStringLiteral("Harbour Tapes"));
     EXPECT_EQ(text(subtitle), text(run->find("deckSubtitle")));
     EXPECT_TRUE(pumpUntil([&] { return playing(play) && playing(deckPlay); }));
-    pumpFor(500ms);
+    // The picture shows the item's thumbnail, fetched from the local site.
+    EXPECT_TRUE(pumpUntil([&] { return in(artwork, "artworkPicture")->isVisible(); }));
     grabArtefact(*mini, nullptr, run->artefacts / "10-mini-video-playing.png");
 
     // Its play button, clicked: the video pauses, and both buttons and the desktop say so.
@@ -448,7 +465,6 @@ TEST_F(MediaRun, TheMiniPlayerShowsAndDrivesTheOpenVideo) {
     EXPECT_EQ(text(title), QStringLiteral("Coastal Lights (Official Video)"));
     EXPECT_EQ(text(subtitle), text(run->find("deckSubtitle")));
     EXPECT_TRUE(mini->isVisible());
-    pumpFor(500ms);
     grabArtefact(*mini, nullptr, run->artefacts / "11-mini-video-paused.png");
     clickMini(play);
     EXPECT_TRUE(videoIs(VideoPlayer::State::playing, "vid1"));
