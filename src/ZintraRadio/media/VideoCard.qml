@@ -176,19 +176,20 @@ Item {
                     glyphOpacity: 0.75
                     onClicked: card.queueMenuRequested(queueButton)
                 }
-                Item {
-                    width: Math.max(0, actions.width - 6 * 27 - 5 * actions.spacing)
-                    height: 1
-                }
-                IconButton {
-                    objectName: "cardFavorite"
-                    size: 27
-                    visible: card.star.shown
-                    symbol: card.star.shown ? card.star.symbol : "star"
-                    helpKey: card.star.shown ? card.star.helpKey : ""
-                    tint: card.star.shown && card.star.amber ? Theme.amber : "white"
-                    onClicked: card.favoriteRequested()
-                }
+            }
+            // Beside the row, not in it: a row places a child that turns visible at its next
+            // layout, and until then a star shown as the pointer comes in would sit over Listen
+            // and take its click.
+            IconButton {
+                objectName: "cardFavorite"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                size: 27
+                visible: card.star.shown
+                symbol: card.star.shown ? card.star.symbol : "star"
+                helpKey: card.star.shown ? card.star.helpKey : ""
+                tint: card.star.shown && card.star.amber ? Theme.amber : "white"
+                onClicked: card.favoriteRequested()
             }
         }
     }

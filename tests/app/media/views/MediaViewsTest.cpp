@@ -18,6 +18,7 @@
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace ZintraRadio;
 using namespace ZintraRadio::testkit;
@@ -322,8 +323,20 @@ TEST_F(MediaViews, ResultCardsLightUpAndActOnTheModel) {
     model.stopVideo();
     EXPECT_TRUE(eventually([&] { return !lit(songCard); }));
 
-    // Listening makes the item current.
+    // Listening makes the item current. The pointer coming in shows the card's star, in its
+    // place at once: a click on Listen never lands on a star that waits for the next layout.
+    QQuickItem* star = find(liveCard, "cardFavorite");
+    ASSERT_FALSE(shows(liveCard, "cardFavorite"));
+    std::optional<double> starShownAt;
+    const auto noting = QObject::connect(star, &QQuickItem::visibleChanged, [&] {
+        if (star->isVisible() && !starShownAt)
+            starShownAt = star->mapToItem(liveCard, QPointF(0, 0)).x();
+    });
     click(find(liveCard, "cardListen"));
+    QObject::disconnect(noting);
+    ASSERT_TRUE(starShownAt);
+    EXPECT_GT(*starShownAt, find(liveCard, "cardQueue")->mapToItem(liveCard, QPointF(0, 0)).x())
+        << "the star showed over the other buttons";
     ASSERT_TRUE(model.current());
     EXPECT_EQ(model.current()->url, live.url);
     model.stop();
