@@ -161,6 +161,12 @@ public:
         const QRect lower = upper.translated(0, area.height() / 2);
         return {meanColour(image, upper), meanColour(image, lower)};
     }
+    // What the surface shows, for failure messages.
+    std::string seen() {
+        const auto [upper, lower] = halves();
+        return "showing " + describe(upper) + " over " + describe(lower) + " after " +
+               std::to_string(frames()) + " new frames and " + std::to_string(contexts()) + " render contexts";
+    }
     // Until the picture's halves show `top` and `bottom`.
     bool showsHalves(const QColor& top, const QColor& bottom) {
         return pumpUntil([&] {
@@ -182,25 +188,26 @@ inline void swapsPlayersInPlace(SurfaceScene& scene, VideoPlayer& a, VideoPlayer
     QSignalSpy changed(scene.surface, SIGNAL(playerChanged()));
     scene.show(&a);
     a.play();
-    ASSERT_TRUE(scene.showsHalves(red, blue));
+    ASSERT_TRUE(scene.showsHalves(red, blue)) << scene.seen();
     EXPECT_EQ(changed.count(), 1);
 
     scene.show(&a);
-    ASSERT_TRUE(scene.drawsFrames(5)) << "the same player goes on drawing";
+    ASSERT_TRUE(scene.drawsFrames(5)) << "the same player goes on drawing; " << scene.seen();
     EXPECT_EQ(scene.contexts(), 1) << "and keeps its render context";
     EXPECT_EQ(changed.count(), 1);
 
     b.play();
     scene.show(&b);
     EXPECT_EQ(scene.shown(), &b);
-    ASSERT_TRUE(scene.showsHalves(lime, yellow));
+    ASSERT_TRUE(scene.showsHalves(lime, yellow)) << scene.seen() << "; the player " << b.stateName().toStdString();
     EXPECT_EQ(scene.contexts(), 2);
     EXPECT_EQ(changed.count(), 2);
     keepPicture(scene.grab(), picture);
 
     // Back to the first, whose video went with its render context.
     scene.show(&a);
-    ASSERT_TRUE(scene.showsHalves(red, blue));
+    ASSERT_TRUE(scene.showsHalves(red, blue)) << scene.seen() << "; the player " << a.stateName().toStdString()
+                                              << " with video track " << CoreReader(a).text("vid");
     EXPECT_EQ(scene.contexts(), 3);
 }
 
