@@ -81,15 +81,13 @@ protected:
     }
     // Until the picture in the frame shows the clip's halves.
     bool pictureShows() {
-        return pumpUntil(
-            [&] {
-                const QImage image = kit.window.grabWindow();
-                const QRectF frame = sceneRect(find("videoFrame"));
-                const QRect upper(int(frame.x() + 40), int(frame.y() + 30), int(frame.width() - 80), 40);
-                const QRect lower = upper.translated(0, int(frame.height() - 100));
-                return alike(meanColour(image, upper), red) && alike(meanColour(image, lower), blue);
-            },
-            std::chrono::seconds(20));
+        return pumpUntil([&] {
+            const QImage image = kit.window.grabWindow();
+            const QRectF frame = sceneRect(find("videoFrame"));
+            const QRect upper(int(frame.x() + 40), int(frame.y() + 30), int(frame.width() - 80), 40);
+            const QRect lower = upper.translated(0, int(frame.height() - 100));
+            return alike(meanColour(image, upper), red) && alike(meanColour(image, lower), blue);
+        });
     }
     static QRectF sceneRect(QQuickItem* item) {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
