@@ -97,22 +97,9 @@ public:
             (void)waitForFrames();
     }
 
-    // Waits until the window has presented two frames from now: the first may have been synced
-    // before the change, so the second is the one whose polish pass laid out everything the
-    // change touched (a view's rows, the layouts inside them). False when none came.
-    bool waitForFrames() {
-        int frames = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [&frames] { ++frames; });
-        window.update();
-        const bool presented = pumpUntil([&] {
-            if (frames == 1)
-                window.update();
-            return frames >= 2;
-        });
-        QObject::disconnect(counting);
-        return presented;
-    }
+    // Waits until the window has drawn a frame begun after this call: its polish pass laid out
+    // everything the change touched (a view's rows, the layouts inside them). False when none came.
+    bool waitForFrames() { return drawnAgain(window); }
 
     // Creates `qml` (a document that imports what it needs) inside the window.
     QQuickItem* create(const QByteArray& qml) {
