@@ -18,7 +18,7 @@ enum class Seam { ProcessStart, HttpRequest, AtomicWrite, ThreadStart };
 // ShutDown: the application has begun to quit and is about to stop playback, finish
 // recordings and save.
 // LaunchRequest: the thread that answers later launches has read one's request and is about to
-// answer it.
+// pass it on to the main thread (or, once a quit has begun, to answer it).
 // RecordingOffer: a decoder thread is about to hand a piece of audio to a recording.
 enum class TestPoint {
     RingWrite,
