@@ -113,7 +113,9 @@ void ArtworkStore::cancel(const std::shared_ptr<Ticket>& ticket) {
 
 ArtworkStore::Counters ArtworkStore::counters() const {
     std::lock_guard lock(mutex_);
-    return counters_;
+    Counters now = counters_;
+    now.underWay = running_ + static_cast<int>(queue_.size());
+    return now;
 }
 
 QImage ArtworkStore::download(const Job& job) const {

@@ -58,6 +58,7 @@ public:
         int cacheHits = 0;   // answered from the picture cache
         int failureHits = 0; // answered from the failure cache
         int mostAtOnce = 0;  // the largest number of transfers running together
+        int underWay = 0;    // transfers queued or running now
     };
 
     explicit ArtworkStore(ArtworkLimits limits = {});

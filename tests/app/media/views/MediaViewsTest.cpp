@@ -438,9 +438,14 @@ TEST_F(MediaViews, ThumbnailsAreFetchedOnlyForCardsInViewAndStopWhenTheCardsGo) 
     EXPECT_LT(ArtworkStore::shared().counters().transfers - store.transfers, 20);
 
     // The cards go: every transfer is stopped and nothing more is asked for (a queued picture
-    // may start in the moment its card's cancel is on its way, and is stopped as well).
+    // may start in the moment its card's cancel is on its way, and is stopped as well). Until
+    // the last card has gone and the store has nothing queued or running, a worker freed by one
+    // cancel may still start the picture of a card not yet gone: no server is idle before.
     model.setYoutubeResults({});
-    EXPECT_TRUE(eventually([&] { return process.pictures.running() == 0; }));
+    EXPECT_TRUE(eventually([&] {
+        return childrenNamed(panel, "videoCard_").isEmpty() &&
+               ArtworkStore::shared().counters().underWay == 0 && process.pictures.running() == 0;
+    }));
     EXPECT_GE(process.pictures.dropped(), 4);
     const int asked = process.pictures.requests() - before;
     EXPECT_LE(asked, built);
