@@ -167,16 +167,36 @@ void enterFolder(QObject& fallback, const QString& folder) {
 // In a folder dialog the field also turns Open off while it is open, and a press on Open
 // dropped what was typed: Open is kept on, and a press takes the path typed first. (A file
 // dialog's Open or Save stays off while the field is open.)
+//
+// A save dialog's "File name" field takes a path too, and Qt would put whatever is typed there
+// after the folder shown ("/a" + "/" + "/b/new.m3u"): Return there, and a press on Save, take it
+// here first. A name in a folder that is there goes on to Qt as a plain name, the dialog first
+// entering its folder; a folder is entered and the name left empty, and a new file's folder that
+// is not there is said as above: either keeps the press from Save.
 class TypedPath : public QObject {
     Q_OBJECT
 
 public:
-    TypedPath(QObject& fallback, QQuickItem& field, QQuickItem* open, QQuickItem* column)
-        : QObject(&fallback), fallback_(fallback), field_(field), open_(open), column_(column) {
+    TypedPath(QObject& fallback, QQuickItem& field, QQuickItem* open, QQuickItem* column, QQuickItem* name)
+        : QObject(&fallback), fallback_(fallback), field_(field), open_(open), column_(column), name_(name) {
         setObjectName(QStringLiteral("typedPath"));
         field_.installEventFilter(this);
         if (open_ != nullptr)
             open_->installEventFilter(this);
+        if (name_ != nullptr)
+            name_->installEventFilter(this);
+    }
+
+    // Watches `save`, the file dialog's accept button as the dialog opens now (Open, labelled
+    // Save where it saves).
+    void watchSave(QQuickItem* save) {
+        if (save == save_)
+            return;
+        if (save_ != nullptr)
+            save_->removeEventFilter(this);
+        save_ = save;
+        if (save_ != nullptr)
+            save_->installEventFilter(this);
     }
 
 public Q_SLOTS:
@@ -193,6 +213,11 @@ protected:
             if ((key == Qt::Key_Return || key == Qt::Key_Enter) && field_.isVisible())
                 return take() != Taken::byQt;
         }
+        if (watched == name_ && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && saving())
+                return takeName() != Taken::byQt;
+        }
         // Before the press takes the focus from the field, which drops what was typed. A path
         // that is not there keeps the press, and its release, from Open.
         if (watched == open_ && event->type() == QEvent::MouseButtonPress) {
@@ -200,7 +225,14 @@ protected:
             if (heldPress_)
                 return true;
         }
-        if (watched == open_ && event->type() == QEvent::MouseButtonRelease && heldPress_) {
+        // Before the press takes the focus from the name field, which hands the name to Qt.
+        if (watched == save_ && event->type() == QEvent::MouseButtonPress) {
+            heldPress_ = saving() && takeName() != Taken::byQt;
+            if (heldPress_)
+                return true;
+        }
+        if ((watched == open_ || watched == save_) && event->type() == QEvent::MouseButtonRelease &&
+            heldPress_) {
             heldPress_ = false;
             return true;
         }
@@ -210,15 +242,20 @@ protected:
 private:
     enum class Taken { here, byQt, missing };
 
-    // Qt is to handle the path where it says so, the path now written in the field plainly.
-    Taken take() {
-        const QString typed = field_.property("text").toString();
+    // `typed` as a clean absolute path: "~" is home, a relative path starts from the folder shown.
+    QString pathOf(const QString& typed) const {
         QString path = typed;
         if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
             path = QDir::homePath() + path.mid(1);
         else if (QDir::isRelativePath(path))
             path = QDir(folderOf(fallback_)).filePath(path);
-        path = QDir::cleanPath(path);
+        return QDir::cleanPath(path);
+    }
+
+    // Qt is to handle the path where it says so, the path now written in the field plainly.
+    Taken take() {
+        const QString typed = field_.property("text").toString();
+        const QString path = pathOf(typed);
         const QFileInfo info(path);
         const bool folders = fallback_.inherits("QQuickFolderDialogImpl");
         // A new file's name counts where its folder is there.
@@ -231,7 +268,7 @@ private:
             field_.setProperty("text", path);
             return Taken::byQt;
         } else {
-            sayMissing(typed, newFile ? info.absolutePath() : path);
+            sayMissing(field_, typed, newFile ? info.absolutePath() : path);
             return Taken::missing;
         }
         // The field closes as it loses the focus; the list takes it, as when the dialog opens.
@@ -243,15 +280,38 @@ private:
         return Taken::here;
     }
 
-    // Shows under the path bar that `missing` is not there, while the field is open and holds
+    // The save dialog's name field: Qt is to handle the name where it says so, the name now
+    // a plain one in the folder shown.
+    Taken takeName() {
+        const QString typed = name_->property("text").toString();
+        if (typed.isEmpty() || (!typed.contains(QLatin1Char('/')) && !typed.startsWith(QLatin1Char('~'))))
+            return Taken::byQt;
+        const QString path = pathOf(typed);
+        const QFileInfo info(path);
+        if (info.isDir()) {
+            enterFolder(fallback_, path);
+            name_->setProperty("text", QString());
+            return Taken::here;
+        }
+        if (!info.absoluteDir().exists()) {
+            sayMissing(*name_, typed, info.absolutePath());
+            return Taken::missing;
+        }
+        enterFolder(fallback_, info.absolutePath());
+        name_->setProperty("text", info.fileName());
+        return Taken::byQt;
+    }
+
+    // Shows under the path bar that `missing` is not there, while `field` is on screen and holds
     // `typed`.
-    void sayMissing(const QString& typed, const QString& missing) {
+    void sayMissing(QQuickItem& field, const QString& typed, const QString& missing) {
         if (message_ == nullptr && column_ != nullptr)
             message_ = makeMessage(*column_);
         if (message_ == nullptr)
             return;
         //% "“%1” does not exist."
         message_->setProperty("text", qtText(localizedText(QT_TRID_NOOP("error.pathMissing"), {missing})));
+        message_->setProperty("field", QVariant::fromValue(&field));
         message_->setProperty("shownFor", typed);
     }
 
@@ -287,7 +347,6 @@ private:
             return nullptr;
         }
         label->setParent(&column);
-        label->setProperty("field", QVariant::fromValue(&field_));
         label->setParentItem(&column);
         return label;
     }
@@ -302,6 +361,8 @@ private:
     QQuickItem& field_;
     QQuickItem* open_;
     QQuickItem* column_; // the header's column, where the message goes
+    QQuickItem* name_;   // a file dialog's name field, shown when it saves
+    QPointer<QQuickItem> save_;
     QPointer<QQuickItem> message_;
     bool heldPress_ = false;
 };
@@ -324,31 +385,49 @@ QQuickItem* firstOfClass(QQuickItem& root, const char* className) {
     return nullptr;
 }
 
-// The path field of a fallback, and the Open button of a folder fallback, get a TypedPath, once.
+// The fallback's standard button `which` ("Open", "Cancel"), if it shows one. A folder
+// fallback's footer is its button box; a file fallback's holds one among its fields.
+QQuickItem* standardButton(QObject& fallback, const char* which) {
+    auto* footer = fallback.property("footer").value<QQuickItem*>();
+    QQuickItem* box = footer == nullptr || footer->inherits("QQuickDialogButtonBox")
+                          ? footer
+                          : firstOfClass(*footer, "QQuickDialogButtonBox");
+    QQmlContext* context = box != nullptr ? qmlContext(box) : nullptr;
+    if (context == nullptr)
+        return nullptr;
+    // Every style's fallback imports the templates as T.
+    QQmlExpression lookup(context, box,
+                          QStringLiteral("standardButton(T.Dialog.%1)").arg(QLatin1String(which)));
+    auto* button = lookup.evaluate().value<QQuickItem*>();
+    return lookup.hasError() ? nullptr : button;
+}
+
+// The path field of a fallback, the Open button of a folder fallback and the name field of a
+// file fallback get a TypedPath, once; the Save button a file fallback shows, at every opening.
 void mendTypedPaths(QObject& fallback) {
-    if (fallback.findChild<TypedPath*>(QStringLiteral("typedPath"), Qt::FindDirectChildrenOnly) != nullptr)
+    const bool folders = fallback.inherits("QQuickFolderDialogImpl");
+    auto* typed = fallback.findChild<TypedPath*>(QStringLiteral("typedPath"), Qt::FindDirectChildrenOnly);
+    if (typed != nullptr) {
+        if (!folders)
+            typed->watchSave(standardButton(fallback, "Open"));
         return;
+    }
     auto* header = fallback.property("header").value<QQuickItem*>();
     QQuickItem* bar = header != nullptr ? firstOfClass(*header, "QQuickFolderBreadcrumbBar") : nullptr;
     auto* field = bar != nullptr ? bar->property("textField").value<QQuickItem*>() : nullptr;
     if (field == nullptr)
         return;
-    QQuickItem* open = nullptr;
-    if (fallback.inherits("QQuickFolderDialogImpl")) {
-        auto* footer = fallback.property("footer").value<QQuickItem*>();
-        QQmlContext* context = footer != nullptr ? qmlContext(footer) : nullptr;
-        if (context == nullptr)
-            return;
-        // Every style's fallback imports the templates as T.
-        QQmlExpression lookup(context, footer, QStringLiteral("standardButton(T.Dialog.Open)"));
-        open = lookup.evaluate().value<QQuickItem*>();
-        if (lookup.hasError() || open == nullptr)
-            return;
-    }
-    auto* typed = new TypedPath(fallback, *field, open, bar->parentItem());
+    QQuickItem* open = folders ? standardButton(fallback, "Open") : nullptr;
+    if (folders && open == nullptr)
+        return;
+    auto* name = folders ? nullptr : fallback.findChild<QQuickItem*>(QStringLiteral("fileNameTextField"));
+    typed = new TypedPath(fallback, *field, open, bar->parentItem(), name);
     if (open != nullptr) {
         follow(*open, "enabledChanged()", *typed, "keepOpenOn()");
         typed->keepOpenOn();
+    } else {
+        // Qt's save dialog shows its Open button labelled Save.
+        typed->watchSave(standardButton(fallback, "Open"));
     }
 }
 

@@ -711,6 +711,8 @@ TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
     const fs::path present = parent / "Present";
     fs::create_directories(present);
     const fs::path missing = parent / "usb" / "Music";
+    // A file the dialog lists first where the mended name goes: it stays as it was.
+    std::ofstream(parent / "a-older.m3u") << "kept\n";
     QQuickItem* preview = nullptr;
     const auto stations = stationURLs(*model);
     auto folders = music.folders();
@@ -735,6 +737,7 @@ TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
         // Then the typing mended and the button pressed: what is typed, what is to come of it.
         std::string mended = {};
         std::function<bool()> taken = {};
+        bool nameField = false; // typed into a save dialog's "File name" field, not the path field
     };
     const std::vector<Case> cases = {
         {"add-folder-open", openAddFolder, missing.string(), missing, "Open", present.string(),
@@ -746,6 +749,15 @@ TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
         {"import-folder", openImport, missing.string(), missing, nullptr},
         {"export-folder", openExport, (missing / "stations").string(), missing, nullptr},
         {"export-folder-slash", openExport, missing.string() + "/", missing, nullptr},
+        // A save dialog's name field takes a path as well.
+        {"export-name", openExport, (missing / "stations.m3u").string(), missing, "Save",
+         (parent / "stations").string(),
+         [&] {
+             return fs::exists(parent / "stations.m3u") && fs::file_size(parent / "stations.m3u") > 0 &&
+                    fs::file_size(parent / "a-older.m3u") == 5;
+         },
+         true},
+        {"export-name-relative", openExport, "../usb/Music/stations", missing, nullptr, {}, {}, true},
         {"cover-file",
          [&] {
              openCoverDialog("Night Bus");
@@ -757,12 +769,26 @@ TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
         SCOPED_TRACE(c.name);
         c.open();
         ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens";
-        // Relative paths start from the folder shown.
-        ASSERT_NO_FATAL_FAILURE(enterPath(present));
+        // Relative paths start from the folder shown. Save is on as the export dialog opens
+        // with its suggested name; a folder entered clears the name, and Save is off until a
+        // name is taken.
+        if (!(c.nameField && c.button != nullptr)) {
+            ASSERT_NO_FATAL_FAILURE(enterPath(present));
+        }
         const QString shownBefore = folderShown();
         QSignalSpy accepted(dialogOnScreen(), SIGNAL(accepted()));
-        auto* field = dialogPathBar()->property("textField").value<QQuickItem*>();
-        ASSERT_NO_FATAL_FAILURE(typePath(c.typed));
+        QQuickItem* field = c.nameField ? shown("fileNameTextField")
+                                        : dialogPathBar()->property("textField").value<QQuickItem*>();
+        ASSERT_NE(field, nullptr);
+        const auto type = [&](const std::string& text) {
+            if (!c.nameField)
+                return typePath(text);
+            click(field);
+            ASSERT_TRUE(pumpUntil([&] { return field->hasActiveFocus(); }));
+            QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
+            typeText(QString::fromStdString(text));
+        };
+        ASSERT_NO_FATAL_FAILURE(type(c.typed));
         EXPECT_EQ(shownBelow(window().contentItem(), "typedPathMissing"), nullptr) << "no word before it is taken";
         if (c.button != nullptr)
             pressDialogButton(QString::fromLatin1(c.button));
@@ -780,7 +806,7 @@ TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
             continue;
         }
         EXPECT_EQ(folderShown(), shownBefore) << "in its folder";
-        EXPECT_TRUE(field->isVisible() && field->hasActiveFocus()) << "the path field stays open";
+        EXPECT_TRUE(field->isVisible() && field->hasActiveFocus()) << "the field stays open";
         EXPECT_EQ(field->property("text").toString().toStdString(), c.typed) << "with the typing";
         QQuickItem* message = shown("typedPathMissing");
         ASSERT_NE(message, nullptr) << "the dialog says what is not there";
@@ -797,7 +823,7 @@ TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
             QTest::keyClick(&window(), Qt::Key_Backspace);
             EXPECT_TRUE(pumpUntil([&] { return shownBelow(window().contentItem(), "typedPathMissing") == nullptr; }))
                 << "the words go with the typing they were about";
-            ASSERT_NO_FATAL_FAILURE(typePath(c.mended));
+            ASSERT_NO_FATAL_FAILURE(type(c.mended));
             pressDialogButton(QString::fromLatin1(c.button));
             ASSERT_TRUE(waitForNoDialog());
             EXPECT_TRUE(pumpUntil(c.taken)) << c.mended;
