@@ -284,12 +284,13 @@ private:
     // a plain one in the folder shown.
     Taken takeName() {
         const QString typed = name_->property("text").toString();
-        if (typed.isEmpty() || (!typed.contains(QLatin1Char('/')) && !typed.startsWith(QLatin1Char('~'))))
+        const bool path = typed.contains(QLatin1Char('/')) || typed.startsWith(QLatin1Char('~')) ||
+                          typed == QLatin1String(".") || typed == QLatin1String("..");
+        if (!path)
             return Taken::byQt;
-        const QString path = pathOf(typed);
-        const QFileInfo info(path);
+        const QFileInfo info(pathOf(typed));
         if (info.isDir()) {
-            enterFolder(fallback_, path);
+            enterFolder(fallback_, info.filePath());
             name_->setProperty("text", QString());
             return Taken::here;
         }
