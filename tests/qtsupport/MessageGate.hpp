@@ -24,6 +24,10 @@ inline const std::vector<AllowedMessage>& allowedMessages() {
         {QRegularExpression(QStringLiteral("QML ToolTip: cannot find any window to open popup in\\.$")),
          "Qt 6.4's shared tooltip opens after its delay for the control it was asked for, also when that "
          "control left the window meanwhile (a row removed under the pointer): nothing shows"},
+        {QRegularExpression(QStringLiteral("^DelegateModel::cancel: index out range \\d+ \\d+$")),
+         "Qt 6.4's item views, cleared, cancel the delegate they were still making out of view by its old "
+         "index after their model has emptied (a result list cleared or ended while a busy machine made its "
+         "next card): the stale request is dropped and nothing else happens"},
     };
     return allowed;
 }

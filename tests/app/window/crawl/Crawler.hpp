@@ -800,10 +800,15 @@ private:
         bool pressed = press(control, *point);
         if (!pressed && madeAnew())
             pressed = press(control, *point);
-        if (!pressed && control.item && control.item->isVisible() && options_.clearPassing()) {
+        // A control that moved since it was aimed at (cards above it added as a late answer
+        // came) is aimed at anew where it rests, as is one that a passing toast lay over.
+        const auto moved = [&] { return control.item && aim(control.item) != point; };
+        if (!pressed && control.item && control.item->isVisible() && (moved() || options_.clearPassing())) {
             settle();
             const std::optional<QPoint> again = hover(control);
             pressed = again && press(control, *again);
+            if (again)
+                point = again;
         }
         // An area meant for the margin around what lies over its middle (a field's padding
         // around its text input) takes clicks near its edges.
