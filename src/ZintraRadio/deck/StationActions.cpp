@@ -123,17 +123,6 @@ std::filesystem::path exportFile(const QUrl& file) {
 
 } // namespace
 
-QVariantMap StationActions::exportTarget(const QUrl& file) const {
-    if (file.isEmpty())
-        return {};
-    const std::filesystem::path path = exportFile(file);
-    std::error_code error;
-    return {{QStringLiteral("path"), qtText(path.string())},
-            {QStringLiteral("name"), qtText(path.filename().string())},
-            {QStringLiteral("folder"), qtText(path.parent_path().string())},
-            {QStringLiteral("exists"), std::filesystem::exists(path, error)}};
-}
-
 void StationActions::exportTo(QObject* model, const QUrl& file) const {
     auto* app = appModel(model);
     if (app == nullptr || file.isEmpty())

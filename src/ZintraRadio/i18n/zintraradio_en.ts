@@ -1124,10 +1124,6 @@
         <source>Ready to record</source>
         <translation>Ready to record</translation>
     </message>
-    <message id="toast.dialogUnavailable">
-        <source>This dialog cannot open: Qt's file dialog needs the package %1.</source>
-        <translation>This dialog cannot open: Qt's file dialog needs the package %1.</translation>
-    </message>
     <message id="toast.musicDatabaseMovedAside">
         <source>The music database could not be read and was moved aside as %1; a new one was made.</source>
         <translation>The music database could not be read and was moved aside as %1; a new one was made.</translation>
@@ -1162,18 +1158,6 @@
     <message id="error.notAudioFile">
         <source>Not a playable audio file.</source>
         <translation>Not a playable audio file.</translation>
-    </message>
-    <message id="stations.replaceTitle">
-        <source>Replace “%1”?</source>
-        <translation>Replace “%1”?</translation>
-    </message>
-    <message id="stations.replaceText">
-        <source>A file of that name is already in %1. Replacing it overwrites what it holds.</source>
-        <translation>A file of that name is already in %1. Replacing it overwrites what it holds.</translation>
-    </message>
-    <message id="action.replace">
-        <source>Replace</source>
-        <translation>Replace</translation>
     </message>
     <message id="toast.noFileManager">
         <source>No file manager could be started to show %1</source>
@@ -1225,6 +1209,14 @@
     <message id="error.pathMissing">
         <source>“%1” does not exist.</source>
         <translation>“%1” does not exist.</translation>
+    </message>
+    <message id="error.notAFolder">
+        <source>“%1” is not a folder.</source>
+        <translation>“%1” is not a folder.</translation>
+    </message>
+    <message id="question.replaceFile">
+        <source>“%1” already exists. Do you want to replace it?</source>
+        <translation>“%1” already exists. Do you want to replace it?</translation>
     </message>
 </context>
 </TS>

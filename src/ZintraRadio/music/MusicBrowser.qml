@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import ZintraRadio
 
 // The music library over the stage: a header with the title, the number of tracks, the library
@@ -292,8 +291,7 @@ Item {
             objectName: "manageAddFolder"
             //% "Add Folder…"
             text: qsTrId("music.addFolder")
-            onTriggered: FileDialogs.open(folderDialog, browser.model ? browser.model.showError : null,
-                                         FileDialogs.musicFolder())
+            onTriggered: folderDialog.open(folderDialog.musicFolder())
         }
         LibraryMenuItem {
             objectName: "manageRescan"
@@ -324,12 +322,13 @@ Item {
         }
     }
 
-    FolderDialog {
+    FileChooser {
         id: folderDialog
         objectName: "addFolderDialog"
         //% "Add Folder…"
         title: qsTrId("music.addFolder")
-        onAccepted: musicActions.addFolders([selectedFolder])
+        fileMode: FileChooser.OpenFolder
+        onAccepted: musicActions.addFolders(selectedFiles)
     }
 
     LyricsSheet {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import ZintraRadio
 
 // The sheet that edits one track's title, artist, album, genre, year and cover. It opens when
@@ -32,13 +31,14 @@ SheetPopup {
     // However it closes, the browser's request goes with it.
     onClosed: form.close()
 
-    FileDialog {
+    FileChooser {
         id: chooser
+        objectName: "coverDialog"
         //% "Choose Cover…"
         title: qsTrId("music.chooseCover")
-        fileMode: FileDialog.OpenFile
+        fileMode: FileChooser.OpenFile
         nameFilters: ["Images (*.png *.jpg *.jpeg *.webp *.gif *.bmp *.tif *.tiff)"]
-        onAccepted: form.pickCover([selectedFile])
+        onAccepted: form.pickCover(selectedFiles)
     }
 
     contentItem: Column {
@@ -119,8 +119,7 @@ SheetPopup {
                     titleKey: QT_TRID_NOOP("music.chooseCover")
                     symbol: "photo"
                     // Covers mostly lie beside the track.
-                    onClicked: FileDialogs.open(chooser, sheet.model ? sheet.model.showError : null,
-                                                form.ui && form.ui.editing ? form.ui.editing.path : "")
+                    onClicked: chooser.open(form.ui && form.ui.editing ? form.ui.editing.path : "")
                 }
                 MusicPill {
                     objectName: "tagFetchCover"

@@ -10,6 +10,8 @@
 #include "MessageGate.hpp"
 #include "QtTestKit.hpp"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -269,8 +271,7 @@ private:
             return;
         if (!item->isVisible() || !item->isEnabled() || opacity < 0.05 || isToolTip(item))
             return;
-        // A file dialog is Qt's own: it is cancelled, not crawled.
-        if (isDialog(item) || options_.excluded.contains(nameOf(item)))
+        if (options_.excluded.contains(nameOf(item)))
             return;
         if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox"))
             add(found, item, item, Gesture::click);
@@ -314,12 +315,6 @@ private:
     }
 
     // ---- Popups and dialogs
-
-    static bool isDialog(const QQuickItem* item) {
-        const QObject* owner = item->inherits("QQuickPopupItem") ? item->parent() : nullptr;
-        return owner != nullptr &&
-               (owner->inherits("QQuickFileDialogImpl") || owner->inherits("QQuickFolderDialogImpl"));
-    }
 
     // The open popups (tooltips aside), topmost last.
     std::vector<QQuickItem*> openPopups() const {
@@ -376,19 +371,25 @@ private:
         settle();
     }
 
+    // A file dialog is Qt's own window: it is cancelled by Escape, not crawled.
     void cancelDialogs(const QString& step) {
-        bool any = false;
-        if (QQuickItem* overlay = overlayOf(options_.window))
-            for (QQuickItem* child : overlay->childItems())
-                if (child->isVisible() && isDialog(child)) {
-                    any = true;
-                    QTest::keyClick(options_.window, Qt::Key_Escape);
-                    settle();
-                    if (child->isVisible())
-                        finding(QStringLiteral("%1: the dialog did not close on Escape").arg(step));
-                }
-        if (any)
-            ++dialogsCancelled_;
+        QFileDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* shown = qobject_cast<QFileDialog*>(widget); shown != nullptr && shown->isVisible())
+                dialog = shown;
+        if (dialog == nullptr)
+            return;
+        const QPointer<QFileDialog> guard(dialog);
+        // The key goes where the keyboard is, once the dialog has it.
+        pumpUntil([&] { return guard.isNull() || QApplication::activeWindow() == dialog; });
+        if (guard.isNull())
+            return;
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus != nullptr && focus->window() == dialog ? focus : dialog, Qt::Key_Escape);
+        if (!pumpUntil([&] { return guard.isNull() || !guard->isVisible(); }))
+            finding(QStringLiteral("%1: the dialog did not close on Escape").arg(step));
+        ++dialogsCancelled_;
+        settle();
     }
 
     // ---- Activating

@@ -1,10 +1,9 @@
 // The four file and folder dialogs of the window, opened from their menus and buttons and
-// driven through Qt Quick's own dialog as a user drives it (the path typed into its field, its
-// buttons clicked): what is chosen reaches the models, Cancel changes nothing, any path typed
-// leaves the dialog in a folder that is there, and where the dialog's QML cannot load the
-// window says so instead of crashing. The dialogs are readable
-// (measured on screen), the save dialog says Save and asks before it replaces a file, and each
-// starts in a folder that fits it.
+// driven as a user drives Qt's widget dialog, which is what a plain X session without a desktop
+// dialog service shows: keys typed into its name field, Return, rows of its list clicked, its
+// buttons pressed. What is chosen reaches the models, Cancel changes nothing, a path that is not
+// there chooses nothing and says so, the save dialog adds ".m3u" and asks before it replaces a
+// file, each dialog starts in a folder that fits it and comes over the main window, readable.
 #include "WindowRunKit.hpp"
 #include "ZazidEvoz/catalogue/PlaylistImporter.hpp"
 #include "ZazidEvoz/core/MediaFolders.hpp"
@@ -12,20 +11,26 @@
 #include "state/MusicUI.hpp"
 #include "support/Sandbox.hpp"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCollator>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QImage>
-#include <QLibraryInfo>
-#include <QQmlComponent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QWindow>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 using namespace ZintraRadio;
 using namespace ZintraRadio::testkit;
@@ -41,26 +46,9 @@ std::vector<std::string> stationURLs(const AppModel& model) {
     return urls;
 }
 
-bool processHasLoaded(const std::string& library) {
-    std::ifstream maps("/proc/self/maps");
-    for (std::string line; std::getline(maps, line);)
-        if (line.find(library) != std::string::npos)
-            return true;
-    return false;
-}
-
-// `target` holds links to what `source` holds, except `excluded` (a path below `source`).
-void linkAllBut(const fs::path& source, const fs::path& target, const fs::path& excluded) {
-    const auto first = *excluded.begin();
-    for (const auto& entry : fs::directory_iterator(source)) {
-        const auto name = entry.path().filename();
-        if (name != first) {
-            fs::create_symlink(entry.path(), target / name);
-        } else if (excluded != first) {
-            fs::create_directories(target / name);
-            linkAllBut(entry.path(), target / name, excluded.lexically_relative(first));
-        }
-    }
+bool hasStation(const AppModel& model, const std::string& url) {
+    const auto urls = stationURLs(model);
+    return std::find(urls.begin(), urls.end(), url) != urls.end();
 }
 
 std::string fileText(const fs::path& file) {
@@ -76,6 +64,22 @@ std::vector<std::string> urlsIn(const fs::path& file) {
     for (const auto& station : ZazidEvoz::PlaylistImporter::parseM3U(fileText(file)))
         urls.push_back(station.url);
     return urls;
+}
+
+// The station link written into a playlist, named after the file.
+std::string stationLink(const fs::path& file) {
+    return "http://127.0.0.1:9/" + QString::fromStdString(file.filename().string()).toUtf8().toPercentEncoding().toStdString();
+}
+
+// A playlist whose one station's link names the file, so that an import shows which file it was.
+fs::path writePlaylist(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    if (file.extension() == ".pls")
+        std::ofstream(file) << "[playlist]\nFile1=" << stationLink(file) << "\nTitle1=" << file.stem().string()
+                            << "\nNumberOfEntries=1\n";
+    else
+        std::ofstream(file) << "#EXTM3U\n#EXTINF:-1," << file.stem().string() << "\n" << stationLink(file) << "\n";
+    return file;
 }
 
 // WCAG's relative luminance and contrast ratio.
@@ -107,168 +111,204 @@ double textContrast(const QImage& picture, const QRect& area) {
     return best;
 }
 
-// Allocations of this thread stay out of the leak check while one lives.
-struct LeakCheckPaused {
-#if defined(__SANITIZE_ADDRESS__)
-    LeakCheckPaused() { __lsan_disable(); }
-    ~LeakCheckPaused() { __lsan_enable(); }
-#else
-    LeakCheckPaused() = default;
-#endif
-    LeakCheckPaused(const LeakCheckPaused&) = delete;
-    LeakCheckPaused& operator=(const LeakCheckPaused&) = delete;
+// Qt's own dialog warns and asks in message boxes that run an event loop of their own, inside
+// the key press or click that brought them: the box is answered from within that loop once it
+// shows (looked for at each turn of the loop's poll).
+class MessageAnswer {
+public:
+    explicit MessageAnswer(QMessageBox::StandardButton answer) {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible())
+                return;
+            ++boxes_;
+            texts_ << box->text();
+            QAbstractButton* button = box->button(answer);
+            if (button == nullptr)
+                button = box->buttons().value(0);
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        timer_.start();
+    }
+    // The texts of the boxes answered, in order.
+    QStringList texts() const { return texts_; }
+    int boxes() const { return boxes_; }
+
+private:
+    QTimer timer_;
+    QStringList texts_;
+    int boxes_ = 0;
 };
+
+// What a case expects of the dialog.
+struct Expected {
+    enum class Kind { chosen, enters, refused } kind;
+    std::vector<fs::path> paths; // chosen: the files or folders; enters: the folder
+    std::string said = {};       // refused: what the message says, in part
+};
+Expected chosen(std::vector<fs::path> paths) {
+    return {Expected::Kind::chosen, std::move(paths)};
+}
+Expected enters(fs::path folder) {
+    return {Expected::Kind::enters, {std::move(folder)}};
+}
+Expected refused(std::string said) {
+    return {Expected::Kind::refused, {}, std::move(said)};
+}
 
 class Dialogs : public WindowRun {
 protected:
-    // The dialog on screen (Qt's own, drawn in the window), or null.
-    QObject* dialogOnScreen() {
-        QQuickItem* bar = dialogPathBar();
-        return bar ? bar->property("dialog").value<QObject*>() : nullptr;
+    // The file dialog on show, or null.
+    static QFileDialog* dialogShown() {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog != nullptr && dialog->isVisible())
+                return dialog;
+        return nullptr;
     }
-    QString folderShown() {
-        QObject* dialog = dialogOnScreen();
-        return dialog ? dialog->property("currentFolder").toUrl().toLocalFile() : QString();
+    // The file dialog once it shows and has the keyboard.
+    QFileDialog* dialogOnScreen() {
+        QFileDialog* dialog = nullptr;
+        const bool shows = pumpUntil([&] {
+            dialog = dialogShown();
+            return dialog != nullptr && dialog->windowHandle() != nullptr && dialog->windowHandle()->isExposed() &&
+                   QApplication::activeWindow() == dialog && QApplication::focusWidget() != nullptr;
+        });
+        EXPECT_TRUE(shows) << "no file dialog on screen";
+        return shows ? dialog : nullptr;
     }
-    static QRect sceneRect(const QQuickItem& item) {
-        return item.mapRectToScene(QRectF(0, 0, item.width(), item.height())).toRect();
-    }
-    static bool clippedOut(const QQuickItem& item, const QRect& area) {
-        for (const QQuickItem* up = item.parentItem(); up != nullptr; up = up->parentItem())
-            if (up->clip() && !sceneRect(*up).contains(area))
-                return true;
-        return false;
-    }
-
-    // The pop-up that holds the dialog on screen, or null.
-    QQuickItem* dialogPopup() {
-        QQuickItem* popup = dialogPathBar();
-        while (popup != nullptr && !isA(*popup, "QQuickPopupItem"))
-            popup = popup->parentItem();
-        return popup;
+    static bool waitForNoDialog() {
+        return pumpUntil([] { return dialogShown() == nullptr; });
     }
 
-    // Every text of the dialog on screen that a user has to read, with its contrast as drawn:
-    // the title, the path bar's folders, each visible row (the selected one included), the
-    // labels and the buttons of the footer. Fails where one is below 4.5:1.
-    void expectReadable(const std::string& picture, bool withSelectedRow) {
-        QQuickItem* popup = dialogPopup();
-        ASSERT_NE(popup, nullptr);
-        ASSERT_NO_FATAL_FAILURE(waitForPopupOpened(popup));
-        const QImage image = window().grabWindow();
-        image.save(QString::fromStdString((run->artefacts / picture).string()));
-        int texts = 0;
-        bool selectedRow = false;
-        std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
-            for (QQuickItem* child : item->childItems()) {
-                if (!child->isVisible() || child->opacity() <= 0)
-                    continue;
-                const bool label = (isA(*child, "QQuickText") || isA(*child, "QQuickTextInput")) &&
-                                   !child->property("text").toString().isEmpty();
-                const QRect area = sceneRect(*child);
-                // Disabled controls are drawn faint on purpose; rows scrolled out are clipped.
-                if (label && child->isEnabled() && area.width() > 2 && area.height() > 2 &&
-                    !clippedOut(*child, area)) {
-                    ++texts;
-                    const double ratio = textContrast(image, area);
-                    EXPECT_GE(ratio, 4.5) << "'" << child->property("text").toString().toStdString() << "' at "
-                                          << area.x() << "," << area.y() << " in " << picture;
-                    for (QQuickItem* up = child; up != popup; up = up->parentItem())
-                        if (isA(*up, "QQuickAbstractButton") && up->property("highlighted").toBool())
-                            selectedRow = true;
+    static QLineEdit* nameField(QFileDialog& dialog) {
+        return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    }
+    // The dialog's Open, Save or Choose button.
+    static QPushButton* acceptButton(QFileDialog& dialog) {
+        auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        for (QAbstractButton* button : box->buttons())
+            if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                return qobject_cast<QPushButton*>(button);
+        return nullptr;
+    }
+    static QPushButton* cancelButton(QFileDialog& dialog) {
+        return dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel);
+    }
+    // The list the dialog shows (details or a plain list).
+    static QAbstractItemView* fileList(QFileDialog& dialog) {
+        for (const char* name : {"treeView", "listView"})
+            if (auto* view = dialog.findChild<QAbstractItemView*>(QString::fromLatin1(name)); view && view->isVisible())
+                return view;
+        return nullptr;
+    }
+    // The row of the list that shows `name`, once it is there.
+    QModelIndex row(QFileDialog& dialog, const QString& name) {
+        QModelIndex found;
+        const bool listed = pumpUntil([&] {
+            QAbstractItemView* view = fileList(dialog);
+            if (view == nullptr)
+                return false;
+            const QModelIndex root = view->rootIndex();
+            for (int at = 0; at < view->model()->rowCount(root); ++at) {
+                const QModelIndex index = view->model()->index(at, 0, root);
+                if (index.data().toString() == name) {
+                    found = index;
+                    return true;
                 }
-                walk(child);
             }
-        };
-        walk(popup);
-        EXPECT_GE(texts, 4) << picture;
-        if (withSelectedRow) {
-            EXPECT_TRUE(selectedRow) << "a selected row was measured in " << picture;
+            return false;
+        });
+        EXPECT_TRUE(listed) << "no row " << name.toStdString() << " in " << dialog.directory().path().toStdString();
+        return found;
+    }
+    void clickRow(QFileDialog& dialog, const QString& name) {
+        const QModelIndex index = row(dialog, name);
+        ASSERT_TRUE(index.isValid());
+        QAbstractItemView* view = fileList(dialog);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    }
+    // Whether the list shows its rows in the order of their names, folders first, as Qt's file
+    // list sorts them.
+    static bool sortedByName(const QAbstractItemView& view) {
+        const auto* files = qobject_cast<const QFileSystemModel*>(view.model());
+        if (files == nullptr)
+            return false;
+        QCollator collator;
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const QModelIndex root = view.rootIndex();
+        for (int at = 1; at < files->rowCount(root); ++at) {
+            const QModelIndex before = files->index(at - 1, 0, root);
+            const QModelIndex after = files->index(at, 0, root);
+            if (files->isDir(before) != files->isDir(after)) {
+                if (!files->isDir(before))
+                    return false;
+            } else if (collator.compare(files->fileName(before), files->fileName(after)) > 0) {
+                return false;
+            }
+        }
+        return files->rowCount(root) > 0;
+    }
+    void doubleClickRow(QFileDialog& dialog, const QString& name) {
+        const QModelIndex index = row(dialog, name);
+        ASSERT_TRUE(index.isValid());
+        QAbstractItemView* view = fileList(dialog);
+        view->scrollTo(index);
+        // A press and release, then the double click and its release, as the window system sends them.
+        const QPoint point = view->visualRect(index).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, point);
+    }
+
+    // The widget the keyboard reaches: a pop-up on show (the name field's completions), else the
+    // focus widget of the active window.
+    static QWidget* keyboard() {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup;
+        return QApplication::focusWidget();
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* target = keyboard();
+        ASSERT_NE(target, nullptr) << "nothing has the keyboard";
+        QTest::keyClick(target, key, modifiers);
+    }
+    static void typeKeys(const QString& text) {
+        for (const QChar c : text) {
+            QWidget* target = keyboard();
+            ASSERT_NE(target, nullptr) << "nothing has the keyboard";
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(target, c.toLatin1());
+            } else {
+                QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(c), {});
+                QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(c), {});
+            }
         }
     }
-
-    // A folder with a few playlists, one of them imported through the dialog: the next import
-    // dialog starts there, its list full and that file selected.
-    fs::path importOnce() {
-        const fs::path folder = ZazidEvoz::testkit::makeTemporaryFolder("lists");
-        for (const char* name : {"a-evening.m3u", "b-morning.pls", "c-night.m3u"})
-            std::ofstream(folder / name) << "#EXTM3U\n#EXTINF:-1,Evening\nhttp://127.0.0.1:9/" << name << "\n";
-        openStationsMenu("menuImportFile");
-        enterPath(folder / "b-morning.pls");
-        EXPECT_TRUE(waitForNoDialog());
-        return folder;
+    // Clicks into the name field and types `text` in place of what it held. The click makes the
+    // dialog the active window, as a window manager does (a message box that closed may have
+    // left none active: the test's X server runs none).
+    void typeName(QFileDialog& dialog, const QString& text) {
+        QLineEdit* field = nameField(dialog);
+        ASSERT_NE(field, nullptr);
+        dialog.activateWindow();
+        ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == &dialog; }));
+        QTest::mouseClick(field, Qt::LeftButton);
+        ASSERT_TRUE(pumpUntil([&] { return field->hasFocus(); }));
+        press(Qt::Key_A, Qt::ControlModifier);
+        typeKeys(text);
+        ASSERT_EQ(field->text(), text);
     }
-    // Opens the tag editor on the track and its Choose Cover dialog; gives the track's file.
-    fs::path openCoverDialog(const char* title) {
-        show("music");
-        const auto& tracks = model->music()->tracks();
-        const auto song = std::find_if(tracks.begin(), tracks.end(),
-                                       [&](const auto& track) { return track.title == title; });
-        EXPECT_NE(song, tracks.end());
-        if (song == tracks.end())
-            return {};
-        const fs::path path = song->path;
-        ui->music()->setEditing(*song);
-        click("tagChooseCover");
-        return path;
+    void clickButton(QPushButton* button) {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return button->isEnabled(); })) << button->text().toStdString() << " stays off";
+        QTest::mouseClick(button, Qt::LeftButton);
     }
-    void cancelDialog() {
-        pressDialogButton(QStringLiteral("Cancel"));
+    void cancel(QFileDialog& dialog) {
+        clickButton(cancelButton(dialog));
         ASSERT_TRUE(waitForNoDialog());
-    }
-
-    // The row of the dialog's list that shows `name`, once it is there.
-    QQuickItem* dialogRow(const QString& name) {
-        QQuickItem* row = nullptr;
-        pumpUntil(
-            [&] {
-                QQuickItem* popup = dialogPopup();
-                row = popup ? QmlKit::firstBelow(popup,
-                                                 [&](const QQuickItem& item) {
-                                                     return item.objectName().startsWith(
-                                                                QLatin1String("folderDialogDelegate")) &&
-                                                            item.property("fileName").toString() == name &&
-                                                            isOnScreen(item);
-                                                 })
-                            : nullptr;
-                return row != nullptr;
-            });
-        EXPECT_NE(row, nullptr) << "no row " << name.toStdString();
-        return row;
-    }
-    // The name on the row the dialog's list shows as picked, if any.
-    std::optional<QString> highlightedRow() {
-        QQuickItem* popup = dialogPopup();
-        QQuickItem* row = popup ? QmlKit::firstBelow(popup,
-                                                     [](const QQuickItem& item) {
-                                                         return item.objectName().startsWith(
-                                                                    QLatin1String("folderDialogDelegate")) &&
-                                                                item.property("highlighted").toBool() &&
-                                                                isOnScreen(item);
-                                                     })
-                                : nullptr;
-        if (row == nullptr)
-            return std::nullopt;
-        return row->property("fileName").toString();
-    }
-    // Goes into the folder of that row with a double click, as a user does, and waits for the
-    // rows of its subfolders.
-    void enterByDoubleClick(const QString& name) {
-        const QString before = folderShown();
-        doubleClick(dialogRow(name), {-1, -1}, [] { return true; });
-        ASSERT_TRUE(pumpUntil([&] { return folderShown() != before; })) << "into " << name.toStdString();
-        ASSERT_TRUE(waitForRows()) << "the rows of " << name.toStdString();
-    }
-    // Waits until the dialog's list shows rows of the folder the dialog shows.
-    bool waitForRows() {
-        return pumpUntil([&] {
-            QQuickItem* popup = dialogPopup();
-            return popup && QmlKit::firstBelow(popup, [&](const QQuickItem& item) {
-                                const QFileInfo row(item.property("file").toUrl().toLocalFile());
-                                return item.objectName().startsWith(QLatin1String("folderDialogDelegate")) &&
-                                       isOnScreen(item) && row.absolutePath() == folderShown();
-                            }) != nullptr;
-        });
     }
 
     void openStationsMenu(const std::string& entry) {
@@ -284,129 +324,360 @@ protected:
         click("browserManage");
         click(entry);
     }
+    // Opens the tag editor on the track and its Choose Cover dialog; gives the track's file.
+    fs::path openCoverDialog(const char* title) {
+        show("music");
+        const auto& tracks = model->music()->tracks();
+        const auto song = std::find_if(tracks.begin(), tracks.end(),
+                                       [&](const auto& track) { return track.title == title; });
+        EXPECT_NE(song, tracks.end());
+        if (song == tracks.end())
+            return {};
+        const fs::path path = song->path;
+        ui->music()->setEditing(*song);
+        click("tagChooseCover");
+        return path;
+    }
+
+    // Every text of `dialog` a user reads, with its contrast as drawn: the labels, the buttons,
+    // the fields and the rows of the list at 4.5:1 or better, and a selected row at 3:1 or better
+    // (Qt's own palette draws it white on a middle blue, 3.3:1).
+    void expectReadable(QFileDialog& dialog, const std::string& picture) {
+        const QImage image = dialog.grab().toImage();
+        image.save(QString::fromStdString((run->artefacts / picture).string()));
+        int texts = 0;
+        const auto measure = [&](const QString& text, const QRect& area, double least = 4.5) {
+            ++texts;
+            EXPECT_GE(textContrast(image, area), least) << "'" << text.toStdString() << "' in " << picture;
+        };
+        for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+            if (!widget->isVisible() || !widget->isEnabled() || widget->window() != &dialog)
+                continue;
+            const QRect area(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+            if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty())
+                measure(label->text(), area);
+            else if (auto* button = qobject_cast<QPushButton*>(widget); button && !button->text().isEmpty())
+                measure(button->text(), area.adjusted(3, 3, -3, -3));
+            else if (auto* field = qobject_cast<QLineEdit*>(widget); field && !field->text().isEmpty())
+                measure(field->text(), area.adjusted(2, 2, -2, -2));
+        }
+        QAbstractItemView* view = fileList(dialog);
+        ASSERT_NE(view, nullptr);
+        bool selectedRow = false;
+        for (int at = 0; at < view->model()->rowCount(view->rootIndex()); ++at) {
+            const QModelIndex index = view->model()->index(at, 0, view->rootIndex());
+            const QRect rect = view->visualRect(index).intersected(view->viewport()->rect());
+            if (rect.height() < 4)
+                continue;
+            const bool selected = view->selectionModel()->isSelected(index);
+            selectedRow |= selected;
+            measure(index.data().toString(), QRect(view->viewport()->mapTo(&dialog, rect.topLeft()), rect.size()),
+                    selected ? 3.0 : 4.5);
+        }
+        EXPECT_TRUE(selectedRow) << "a selected row was measured in " << picture;
+        EXPECT_GE(texts, 8) << picture;
+    }
 };
 
 } // namespace
 
-// A file dialog whose QML cannot load (its folder list module missing) says so in a toast; the
-// menus stay usable.
-TEST_F(Dialogs, ADialogThatCannotLoadSaysSoInsteadOfCrashing) {
-    // Qt keeps a module it has loaded for the life of the process, whatever the import paths of
-    // a later engine say; ctest runs each test in a process of its own.
-    if (processHasLoaded("libqmlfolderlistmodelplugin"))
-        GTEST_SKIP() << "the folder list module is loaded in this process already";
+// Each dialog driven through a table of what users type and click: a plain name or a picked
+// row with Return and with the button, a folder typed, "~", a relative path, "..", a file's
+// path, a folder that is not there with and without a trailing slash, names with a blank and
+// with letters beyond ASCII, and Cancel. A file or folder chosen reaches the model; a folder
+// typed is entered; a path that is not there chooses nothing, the dialog staying with the
+// typing and a word on what is not there.
+TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
     start();
-    // An engine whose module folder lacks the folder list module: the installed modules but
-    // that one, by links.
-    const fs::path modules = ZazidEvoz::testkit::makeTemporaryFolder("qml-modules");
-    linkAllBut(QLibraryInfo::path(QLibraryInfo::QmlImportsPath).toStdString(), modules,
-               "Qt/labs/folderlistmodel");
-    QmlKit kit;
-    QStringList paths = kit.engine.importPathList();
-    paths.removeAll(QLibraryInfo::path(QLibraryInfo::QmlImportsPath));
-    paths.prepend(QString::fromStdString(modules.string()));
-    kit.engine.setImportPathList(paths);
-    // The views of that engine in the main window, over its own (a window of their own would
-    // bring a second renderer, whose node records Qt 6.4 leaves at exit).
-    QQmlComponent component(&kit.engine);
-    component.setData(R"(
-        import QtQuick
-        import ZintraRadio
-        Item {
-            z: 1000
-            StationsPanel { width: 430; height: parent.height }
-            MusicBrowser { x: 430; width: parent.width - 430; height: parent.height }
-        })",
-                      QUrl(QStringLiteral("qrc:/windowrun/Views.qml")));
-    std::unique_ptr<QQuickItem> views(
-        qobject_cast<QQuickItem*>(component.beginCreate(kit.engine.rootContext())));
-    ASSERT_NE(views, nullptr) << component.errorString().toStdString();
-    views->setParentItem(window().contentItem());
-    component.completeCreate();
-    views->setSize(window().contentItem()->size());
-    show("favorites"); // whose panel and stage hold neither of these views
-    ui->music()->close();
+    auto& music = *model->music();
+    const fs::path home = QDir::homePath().toStdString();
+    const fs::path root = ZazidEvoz::testkit::makeTemporaryFolder("chosen");
+    const fs::path blank = root / "With Blank";
+    const fs::path umlaut = root / "Pläylists ü";
+    const fs::path sub = root / "sub";
+    for (const fs::path& folder : {blank, umlaut, sub, root / "other"})
+        fs::create_directories(folder);
+    const fs::path first = writePlaylist(root / "a-first.m3u");
+    const fs::path second = writePlaylist(root / "b-second.pls");
+    const fs::path third = writePlaylist(root / "c-third.m3u");
+    const fs::path evening = writePlaylist(blank / "evening list.m3u");
+    const fs::path morning = writePlaylist(umlaut / "mörning.m3u");
+    const fs::path typedFile = writePlaylist(root / "typed.m3u");
+    const fs::path notes = root / "notes.txt";
+    std::ofstream(notes) << "not a playlist\n";
+    fs::copy_file(colourPicture("0x6020c0"), root / "cover.png");
+    fs::copy_file(colourPicture("0x60c020"), root / "cover two.png");
+    fs::copy_file(colourPicture("0x20c060"), blank / "cover art.png");
+    fs::copy_file(colourPicture("0xc06020"), umlaut / "bild ä.png");
+    // Folders to add, one a case: a folder added twice would not show the second time.
+    for (const char* name : {"Album Button", "Album Return", "Album Shown", "Album Down A", "Album Down B", "Album Typed",
+                             "Album ö"})
+        fs::create_directories(root / "albums" / name);
+    const fs::path albums = root / "albums";
+    const fs::path missing = root / "usb" / "Music";
 
-    const auto pressIn = [&](const char* name) {
-        QQuickItem* item = nullptr;
-        ASSERT_TRUE(pumpUntil([&] { return (item = shownBelow(window().contentItem(), name)) != nullptr; }))
-            << name;
-        click(item);
+    struct Case {
+        std::string name;
+        QString pick = {};  // a row clicked first, if any
+        QString typed = {}; // typed into the name field, if anything
+        enum class Press { returnKey, button, cancel, downThenButton, doubleClickThenButton } press = Press::returnKey;
+        Expected outcome = chosen({});
+        fs::path folder = {}; // where the dialog is before the case; the root when empty
     };
-    std::vector<QUuid> toasts;
-    const auto expectToast = [&](const char* opened) {
-        SCOPED_TRACE(opened);
-        ASSERT_TRUE(pumpUntil([&] {
-            return model->toast() &&
-                   std::find(toasts.begin(), toasts.end(), model->toast()->id) == toasts.end() &&
-                   model->toast()->text.find("qml6-module-qt-labs-folderlistmodel") != std::string::npos;
-        })) << (model->toast() ? model->toast()->text : "no toast");
-        toasts.push_back(model->toast()->id);
-        EXPECT_EQ(model->toast()->style, Toast::Style::error);
-        EXPECT_EQ(model->toast()->text.rfind("This dialog cannot open", 0), 0u) << model->toast()->text;
-        EXPECT_FALSE(dialogShown());
+    using Press = Case::Press;
+    struct Dialog {
+        const char* name;
+        std::function<void()> open;
+        std::vector<Case> cases;
+        // Whether what was chosen reached the model.
+        std::function<bool(const std::vector<fs::path>&)> took;
+        std::function<void()> then = [] {};
+    };
+    QQuickItem* preview = nullptr;
+    const std::vector<Dialog> dialogs = {
+        {"import",
+         [&] { openStationsMenu("menuImportFile"); },
+         {
+             {"plain-return", {}, "a-first.m3u", Press::returnKey, chosen({first})},
+             {"picked-return", "b-second.pls", {}, Press::returnKey, chosen({second})},
+             {"picked-button", "c-third.m3u", {}, Press::button, chosen({third})},
+             {"folder", {}, QString::fromStdString(sub.string()), Press::returnKey, enters(sub)},
+             {"home", {}, "~", Press::returnKey, enters(home)},
+             {"relative", {}, "With Blank/", Press::button, enters(blank)},
+             {"parent", {}, "..", Press::returnKey, enters(root), sub},
+             {"file-path", {}, QString::fromStdString(typedFile.string()), Press::button, chosen({typedFile})},
+             {"blank", {}, "With Blank/evening list.m3u", Press::returnKey, chosen({evening})},
+             {"non-ascii", {}, "Pläylists ü/mörning.m3u", Press::button, chosen({morning})},
+             {"missing-folder", {}, QString::fromStdString(missing.string()), Press::returnKey,
+              refused("File not found")},
+             {"missing-folder-slash", {}, QString::fromStdString(missing.string()) + "/", Press::returnKey,
+              refused("File not found")},
+             {"cancel", "a-first.m3u", {}, Press::cancel},
+         },
+         [&](const std::vector<fs::path>& files) {
+             return std::all_of(files.begin(), files.end(),
+                                [&](const fs::path& file) { return hasStation(*model, stationLink(file)); });
+         }},
+        {"export",
+         [&] { openStationsMenu("menuExport"); },
+         {
+             {"plain-return", {}, "plain", Press::returnKey, chosen({root / "plain.m3u"})},
+             {"plain-button", {}, "plain button", Press::button, chosen({root / "plain button.m3u"})},
+             {"in-subfolder", {}, "sub/z", Press::returnKey, chosen({sub / "z.m3u"})},
+             {"home", {}, "~/x", Press::returnKey, chosen({home / "x.m3u"})},
+             {"folder", {}, QString::fromStdString(sub.string()), Press::returnKey, enters(sub)},
+             {"folder-named", {}, "other", Press::button, enters(root / "other")},
+             {"folder-slash", {}, "With Blank/", Press::returnKey, enters(blank)},
+             {"parent", {}, "..", Press::returnKey, enters(root), sub},
+             {"blank", {}, "With Blank/new list", Press::button, chosen({blank / "new list.m3u"})},
+             {"non-ascii", {}, "Pläylists ü/ä", Press::returnKey, chosen({umlaut / "ä.m3u"})},
+             {"missing-folder", {}, QString::fromStdString((missing / "x").string()), Press::returnKey,
+              refused(fmt::format("“{}” does not exist.", missing.string()))},
+             {"missing-folder-slash", {}, "newdir/", Press::button,
+              refused(fmt::format("“{}” does not exist.", (root / "newdir").string()))},
+             {"missing-relative", {}, "../usb/Music/stations", Press::returnKey,
+              refused(fmt::format("“{}” does not exist.", missing.string())), sub},
+             {"file-as-folder", {}, "notes.txt/x", Press::returnKey,
+              refused(fmt::format("“{}” is not a folder.", notes.string()))},
+             {"cancel", {}, "cancelled", Press::cancel},
+         },
+         [&](const std::vector<fs::path>& files) {
+             return std::all_of(files.begin(), files.end(), [&](const fs::path& file) {
+                 return fs::exists(file) && urlsIn(file) == stationURLs(*model);
+             });
+         }},
+        {"add-folder",
+         [&] { openManageMenu("manageAddFolder"); },
+         {
+             {"picked-button", "Album Button", {}, Press::button, chosen({albums / "Album Button"}), albums},
+             // Return on a picked folder enters it, as a double click does.
+             {"picked-return", "Album Return", {}, Press::returnKey, enters(albums / "Album Return"), albums},
+             {"shown", {}, {}, Press::doubleClickThenButton, chosen({albums / "Album Shown"}), albums},
+             {"picked-down", "Album Down A", {}, Press::downThenButton, chosen({albums / "Album Down B"}), albums},
+             {"typed", {}, QString::fromStdString((albums / "Album Typed").string()), Press::returnKey,
+              chosen({albums / "Album Typed"})},
+             {"non-ascii", {}, "albums/Album ö", Press::button, chosen({albums / "Album ö"})},
+             {"parent", {}, "..", Press::returnKey, enters(root), sub},
+             {"file-path", {}, QString::fromStdString(notes.string()), Press::returnKey,
+              refused(fmt::format("“{}” is not a folder.", notes.string()))},
+             {"missing-folder", {}, QString::fromStdString(missing.string()), Press::returnKey,
+              refused("Directory not found")},
+             {"missing-folder-slash", {}, QString::fromStdString(missing.string()) + "/", Press::returnKey,
+              refused("Directory not found")},
+             {"cancel", "sub", {}, Press::cancel},
+         },
+         [&](const std::vector<fs::path>& folders) {
+             return pumpUntil([&] {
+                 return std::all_of(folders.begin(), folders.end(), [&](const fs::path& folder) {
+                     const auto& added = music.folders();
+                     return std::find(added.begin(), added.end(), folder) != added.end();
+                 });
+             });
+         }},
+        {"cover",
+         [&] {
+             openCoverDialog("Night Bus");
+             preview = shown("tagCover");
+         },
+         {
+             {"plain-return", {}, "cover.png", Press::returnKey, chosen({root / "cover.png"})},
+             {"picked-button", "cover two.png", {}, Press::button, chosen({root / "cover two.png"})},
+             {"blank", {}, "With Blank/cover art.png", Press::returnKey, chosen({blank / "cover art.png"})},
+             {"non-ascii", {}, "Pläylists ü/bild ä.png", Press::button, chosen({umlaut / "bild ä.png"})},
+             {"home", {}, "~", Press::returnKey, enters(home)},
+             {"missing-file", {}, "gone.png", Press::returnKey, refused("File not found")},
+             {"cancel", "cover.png", {}, Press::cancel},
+         },
+         [&](const std::vector<fs::path>& files) {
+             return preview != nullptr && preview->property("file").toString().toStdString() == files.front().string();
+         },
+         [&] { ui->music()->setEditing(std::nullopt); }},
     };
 
-    for (const char* entry : {"menuImportFile", "menuExport"}) {
-        pressIn("stationsMore");
-        pressIn(entry);
-        expectToast(entry);
+    for (const Dialog& dialog : dialogs) {
+        SCOPED_TRACE(dialog.name);
+        for (const Case& c : dialog.cases) {
+            SCOPED_TRACE(c.name);
+            const auto stations = stationURLs(*model);
+            const auto folders = music.folders();
+            const std::string cover = preview != nullptr ? preview->property("file").toString().toStdString() : "";
+            dialog.open();
+            QFileDialog* shown = dialogOnScreen();
+            ASSERT_NE(shown, nullptr);
+            // Where the user went before: the dialog's own doing, not what is tried here.
+            shown->setDirectory(QString::fromStdString((c.folder.empty() ? root : c.folder).string()));
+            QSignalSpy selected(shown, &QFileDialog::filesSelected);
+            if (!c.pick.isEmpty()) {
+                ASSERT_NO_FATAL_FAILURE(clickRow(*shown, c.pick));
+                ASSERT_TRUE(pumpUntil([&] { return nameField(*shown)->text() == c.pick; }))
+                    << "the name field shows the row picked: " << nameField(*shown)->text().toStdString();
+            }
+            if (!c.typed.isEmpty()) {
+                ASSERT_NO_FATAL_FAILURE(typeName(*shown, c.typed));
+            }
+            const QString typing = nameField(*shown)->text();
+            MessageAnswer answer(QMessageBox::Ok);
+            switch (c.press) {
+            case Press::returnKey:
+                press(Qt::Key_Return);
+                break;
+            case Press::button:
+                clickButton(acceptButton(*shown));
+                break;
+            case Press::cancel:
+                clickButton(cancelButton(*shown));
+                break;
+            case Press::downThenButton:
+                // The list shows its rows as they come and sorts them a moment later: the row
+                // below is the next name once they are sorted, as a user sees them.
+                ASSERT_TRUE(pumpUntil([&] { return sortedByName(*fileList(*shown)); }));
+                press(Qt::Key_Down);
+                ASSERT_TRUE(pumpUntil([&] { return nameField(*shown)->text() == "Album Down B"; }))
+                    << "Down picks the next row: " << nameField(*shown)->text().toStdString();
+                clickButton(acceptButton(*shown));
+                break;
+            case Press::doubleClickThenButton:
+                ASSERT_NO_FATAL_FAILURE(doubleClickRow(*shown, "Album Shown"));
+                ASSERT_TRUE(pumpUntil([&] {
+                    return shown->directory().absolutePath().toStdString() == (albums / "Album Shown").string();
+                }));
+                clickButton(acceptButton(*shown));
+                break;
+            }
+
+            if (c.press == Press::cancel) {
+                ASSERT_TRUE(waitForNoDialog());
+                pumpFor(200ms); // a while in which nothing may come of it
+                EXPECT_EQ(selected.count(), 0);
+                EXPECT_EQ(stationURLs(*model), stations);
+                EXPECT_EQ(music.folders(), folders);
+                EXPECT_FALSE(fs::exists(root / "cancelled.m3u"));
+                if (preview != nullptr) {
+                    EXPECT_EQ(preview->property("file").toString().toStdString(), cover);
+                }
+                continue;
+            }
+            switch (c.outcome.kind) {
+            case Expected::Kind::chosen: {
+                ASSERT_TRUE(waitForNoDialog()) << "the dialog chose nothing; it shows "
+                                               << shown->directory().path().toStdString() << ", the field holds "
+                                               << nameField(*shown)->text().toStdString() << ", said "
+                                               << answer.texts().join(" / ").toStdString();
+                ASSERT_EQ(selected.count(), 1);
+                QStringList expected;
+                for (const fs::path& path : c.outcome.paths)
+                    expected << QString::fromStdString(path.string());
+                EXPECT_EQ(selected.front().front().toStringList(), expected);
+                EXPECT_TRUE(pumpUntil([&] { return dialog.took(c.outcome.paths); })) << "the model took it";
+                EXPECT_EQ(answer.boxes(), 0) << answer.texts().join(" / ").toStdString();
+                break;
+            }
+            case Expected::Kind::enters:
+                ASSERT_TRUE(pumpUntil([&] {
+                    return shown->directory().absolutePath().toStdString() == c.outcome.paths.front().string();
+                })) << "it shows " << shown->directory().absolutePath().toStdString();
+                EXPECT_TRUE(shown->isVisible());
+                EXPECT_EQ(selected.count(), 0);
+                EXPECT_EQ(answer.boxes(), 0) << answer.texts().join(" / ").toStdString();
+                cancel(*shown);
+                break;
+            case Expected::Kind::refused:
+                ASSERT_TRUE(pumpUntil([&] { return answer.boxes() > 0; })) << "the dialog says nothing";
+                EXPECT_TRUE(answer.texts().front().contains(QString::fromStdString(c.outcome.said)))
+                    << answer.texts().front().toStdString();
+                ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget() == shown; }));
+                EXPECT_TRUE(shown->isVisible()) << "the dialog stays";
+                EXPECT_EQ(nameField(*shown)->text(), typing) << "with the typing";
+                EXPECT_EQ(selected.count(), 0);
+                EXPECT_EQ(stationURLs(*model), stations);
+                EXPECT_EQ(music.folders(), folders);
+                EXPECT_FALSE(fs::exists(root / "usb")) << "no folder is made";
+                EXPECT_FALSE(fs::exists(root / "newdir"));
+                cancel(*shown);
+                break;
+            }
+        }
+        dialog.then();
     }
-    pressIn("browserManage");
-    pressIn("manageAddFolder");
-    expectToast("manageAddFolder");
-    ui->music()->setEditing(model->music()->tracks().front());
-    pressIn("tagChooseCover");
-    expectToast("tagChooseCover");
-    ui->music()->setEditing(std::nullopt);
-    EXPECT_TRUE(kit.warnings.isEmpty()) << kit.warnings.join('\n').toStdString();
-    views.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TEST_F(Dialogs, ImportPlaylistFileReadsTheChosenFileAndCancelImportsNothing) {
+// The save dialog says Save, proposes the program's name, and asks once before it replaces a
+// file (also one named without its ".m3u"): No keeps the file and the dialog, Yes replaces it.
+TEST_F(Dialogs, ExportProposesANameAndAsksOnceBeforeReplacingAFile) {
     start();
-    const fs::path folder = ZazidEvoz::testkit::makeTemporaryFolder("import");
-    const fs::path playlist = folder / "evening.m3u";
-    std::ofstream(playlist) << "#EXTM3U\n#EXTINF:-1,Evening Jazz\nhttp://127.0.0.1:9/evening\n"
-                               "#EXTINF:-1,Night Talk\nhttp://127.0.0.1:9/talk\n";
-
-    const auto before = stationURLs(*model);
-    openStationsMenu("menuImportFile");
-    ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens";
-    pressDialogButton(QStringLiteral("Cancel"));
-    ASSERT_TRUE(waitForNoDialog());
-    EXPECT_EQ(stationURLs(*model), before);
-
-    openStationsMenu("menuImportFile");
-    enterPath(playlist);
-    ASSERT_TRUE(waitForNoDialog());
-    ASSERT_TRUE(pumpUntil([&] { return model->library().stations.size() == before.size() + 2; }));
-    const auto after = stationURLs(*model);
-    EXPECT_NE(std::find(after.begin(), after.end(), "http://127.0.0.1:9/evening"), after.end());
-    EXPECT_NE(std::find(after.begin(), after.end(), "http://127.0.0.1:9/talk"), after.end());
-}
-
-TEST_F(Dialogs, ExportAsM3UWritesTheLibraryWhereChosenAndCancelWritesNothing) {
-    start();
-    const fs::path folder = ZazidEvoz::testkit::makeTemporaryFolder("export");
+    const fs::path folder = ZazidEvoz::testkit::makeTemporaryFolder("replace");
+    const fs::path existing = folder / "mine.m3u";
+    std::ofstream(existing) << "#EXTM3U\n#EXTINF:-1,Keep me\nhttp://127.0.0.1:9/keep\n";
+    const std::string before = fileText(existing);
 
     openStationsMenu("menuExport");
-    ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens";
-    pressDialogButton(QStringLiteral("Cancel"));
-    ASSERT_TRUE(waitForNoDialog());
-    pumpFor(200ms); // a while in which no file may come
-    EXPECT_TRUE(fs::is_empty(folder));
+    QFileDialog* dialog = dialogOnScreen();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(acceptButton(*dialog)->text().remove('&'), "Save");
+    EXPECT_EQ(nameField(*dialog)->text(), "ZintraRadio.m3u");
+    dialog->setDirectory(QString::fromStdString(folder.string()));
+    for (const QString& typed : {QStringLiteral("mine"), QStringLiteral("mine.m3u")}) {
+        SCOPED_TRACE(typed.toStdString());
+        ASSERT_NO_FATAL_FAILURE(typeName(*dialog, typed));
+        MessageAnswer no(QMessageBox::No);
+        press(Qt::Key_Return);
+        ASSERT_TRUE(pumpUntil([&] { return no.boxes() == 1 && QApplication::activeModalWidget() == dialog; }));
+        EXPECT_TRUE(no.texts().front().contains("mine.m3u already exists")) << no.texts().front().toStdString();
+        EXPECT_TRUE(dialog->isVisible()) << "No keeps the dialog";
+    }
+    pumpFor(200ms); // a while in which the file may not change
+    EXPECT_EQ(fileText(existing), before) << "No keeps the file";
 
-    // A name without an extension gets ".m3u".
-    openStationsMenu("menuExport");
-    enterPath(folder / "my stations");
+    ASSERT_NO_FATAL_FAILURE(typeName(*dialog, "mine"));
+    MessageAnswer yes(QMessageBox::Yes);
+    clickButton(acceptButton(*dialog));
     ASSERT_TRUE(waitForNoDialog());
-    const fs::path written = folder / "my stations.m3u";
-    ASSERT_TRUE(pumpUntil([&] { return fs::exists(written) && fs::file_size(written) > 0; }));
-    EXPECT_EQ(urlsIn(written), stationURLs(*model));
+    EXPECT_EQ(yes.boxes(), 1) << "asked once";
+    ASSERT_TRUE(pumpUntil([&] { return fileText(existing) != before; }));
+    EXPECT_EQ(urlsIn(existing), stationURLs(*model));
 }
 
+// Choose Cover… shows the picture chosen in the tag editor, and Save writes it into the file.
 TEST_F(Dialogs, ChooseCoverShowsThePictureAndSaveWritesItIntoTheFile) {
     start();
     show("music");
@@ -419,18 +690,13 @@ TEST_F(Dialogs, ChooseCoverShowsThePictureAndSaveWritesItIntoTheFile) {
     ui->music()->setEditing(*song);
     QQuickItem* preview = shown("tagCover");
     ASSERT_NE(preview, nullptr);
-    EXPECT_FALSE(preview->property("showsPicture").toBool());
-
-    click("tagChooseCover");
-    ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens over the sheet";
-    pressDialogButton(QStringLiteral("Cancel"));
-    ASSERT_TRUE(waitForNoDialog());
-    EXPECT_TRUE(preview->property("file").toString().isEmpty());
-    EXPECT_FALSE(preview->property("showsPicture").toBool());
 
     const fs::path picture = colourPicture("0x20c060");
     click("tagChooseCover");
-    enterPath(picture);
+    QFileDialog* dialog = dialogOnScreen();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NO_FATAL_FAILURE(typeName(*dialog, QString::fromStdString(picture.string())));
+    press(Qt::Key_Return);
     ASSERT_TRUE(waitForNoDialog());
     ASSERT_TRUE(pumpUntil([&] { return preview->property("showsPicture").toBool(); }));
     EXPECT_EQ(preview->property("file").toString().toStdString(), picture.string());
@@ -451,497 +717,57 @@ TEST_F(Dialogs, ChooseCoverShowsThePictureAndSaveWritesItIntoTheFile) {
     EXPECT_NEAR(centre.blue(), 0x60, 8);
 }
 
-// Add Folder adds the folder the dialog shows, the one the user went into, unless the user
-// picked a row of its list: Qt's dialog highlights the first subfolder by itself, and Open
-// would add that one. A folder that holds only files can be added too. Cancel adds nothing.
-TEST_F(Dialogs, AddFolderAddsTheFolderShownUnlessARowWasPickedAndCancelAddsNothing) {
-    start();
-    auto& music = *model->music();
-    const fs::path parent = ZazidEvoz::testkit::makeTemporaryFolder("more-music");
-    const auto songIn = [](const fs::path& folder, const std::string& title) {
-        fs::create_directories(folder);
-        fs::copy_file(songFile({title, "Juniper", "", "Indie", ""}), folder / (title + ".mp3"));
-    };
-    // A music folder as users keep theirs: albums in subfolders, a loose track beside them.
-    const fs::path collection = parent / "Collection";
-    songIn(collection / "Album One", "Encore");
-    songIn(collection / "Album Two", "Curtain Call");
-    songIn(collection, "Loose Track");
-    const fs::path other = parent / "Other";
-    songIn(other / "First", "Unwanted");
-    songIn(other / "Second", "Picked");
-    const fs::path liveSets = parent / "Live Sets";
-    songIn(liveSets, "Live Track");
-    const auto foldersBefore = music.folders();
-    const auto hasTrack = [&](const std::string& title) {
-        return std::any_of(music.tracks().begin(), music.tracks().end(),
-                           [&](const auto& track) { return track.title == title; });
-    };
-
-    openManageMenu("manageAddFolder");
-    ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens";
-    pressDialogButton(QStringLiteral("Cancel"));
-    ASSERT_TRUE(waitForNoDialog());
-    EXPECT_EQ(music.folders(), foldersBefore);
-
-    // Into the collection by a double click on its row in the list of its parent.
-    openManageMenu("manageAddFolder");
-    enterPath(parent);
-    enterByDoubleClick(QStringLiteral("Collection"));
-    run->grab("windowrun-add-folder-inside.png");
-    EXPECT_FALSE(highlightedRow().has_value())
-        << "no row is picked by itself: " << highlightedRow()->toStdString();
-    pressDialogButton(QStringLiteral("Open"));
-    ASSERT_TRUE(waitForNoDialog());
-    ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 1; }));
-    EXPECT_EQ(music.folders().back(), collection);
-    ASSERT_TRUE(pumpUntil([&] {
-        return hasTrack("Encore") && hasTrack("Curtain Call") && hasTrack("Loose Track");
-    })) << "every track of the folder and its subfolders is scanned";
-    show("music");
-    ui->music()->setTabName(QStringLiteral("tracks"));
-    ASSERT_NO_FATAL_FAILURE(waitForFullOpacity(shown("browserContent")));
-    run->grab("windowrun-add-folder-library.png");
-
-    // A row picked in the list, by a click or then by the arrow keys, is what the user chose.
-    openManageMenu("manageAddFolder");
-    enterPath(other);
-    click(dialogRow(QStringLiteral("First")));
-    ASSERT_EQ(highlightedRow(), QStringLiteral("First"));
-    QTest::keyClick(&window(), Qt::Key_Down);
-    ASSERT_TRUE(pumpUntil([&] { return highlightedRow() == QStringLiteral("Second"); }));
-    pressDialogButton(QStringLiteral("Open"));
-    ASSERT_TRUE(waitForNoDialog());
-    ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 2; }));
-    EXPECT_EQ(music.folders().back(), other / "Second");
-    ASSERT_TRUE(pumpUntil([&] { return hasTrack("Picked"); }));
-    EXPECT_FALSE(hasTrack("Unwanted"));
-
-    // A folder of files alone, entered through the path field.
-    openManageMenu("manageAddFolder");
-    enterPath(liveSets);
-    pressDialogButton(QStringLiteral("Open"));
-    ASSERT_TRUE(waitForNoDialog());
-    ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 3; }));
-    EXPECT_EQ(music.folders().back(), liveSets);
-    EXPECT_TRUE(pumpUntil([&] { return hasTrack("Live Track"); }));
-}
-
-// Add Folder adds the folder whose path the user typed, whatever state the path field was
-// left in: closed by Return, still open as the user typed, or after a second Return. Qt's
-// dialog, entering a folder that holds subfolders, gives the focus to a row of the list it still
-// shows; where that list has rows (here: the music folder's own), its field lost the focus and
-// closed, and the Return's own handling then opened it again, with Open off.
-TEST_F(Dialogs, AddFolderAddsTheFolderTypedWhateverStateThePathFieldIsIn) {
-    start();
-    auto& music = *model->music();
-    struct Case {
-        const char* folder;
-        int returns;
-    };
-    for (const auto& [name, returns] :
-         {Case{"typed-return", 1}, Case{"typed-only", 0}, Case{"typed-twice", 2}}) {
-        SCOPED_TRACE(name);
-        // A folder with an album in it, as users keep their music, beside the others typed.
-        const fs::path typed = ZazidEvoz::MediaFolders::root() / name;
-        const std::string title = std::string("Typed ") + name;
-        fs::create_directories(typed / "Album");
-        fs::copy_file(songFile({title, "Juniper", "", "Indie", ""}), typed / "Album" / (title + ".mp3"));
-        const auto foldersBefore = music.folders();
-
-        openManageMenu("manageAddFolder");
-        ASSERT_TRUE(waitForRows()) << "the list shows rows before the path is typed";
-        QSignalSpy accepted(dialogOnScreen(), SIGNAL(accepted()));
-        auto* field = dialogPathBar()->property("textField").value<QQuickItem*>();
-        ASSERT_NO_FATAL_FAILURE(typePath(typed));
-        for (int pressed = 0; pressed < returns; ++pressed) {
-            QTest::keyClick(&window(), Qt::Key_Return);
-            ASSERT_EQ(folderShown().toStdString(), typed.string()) << "Return enters the folder typed";
-            EXPECT_FALSE(field->isVisible()) << "Return closes the path field";
-        }
-        if (returns < 2) {
-            waitForLayout();
-            run->grab(returns == 0 ? "windowrun-add-folder-typing.png"
-                                   : "windowrun-add-folder-typed-return.png");
-        }
-        QQuickItem* open = labelled(dialogPopup(), QStringLiteral("Open"));
-        ASSERT_NE(open, nullptr);
-        click(open);
-        EXPECT_EQ(accepted.count(), 1)
-            << "Open did nothing: the path field is " << (field->isVisible() ? "open" : "closed")
-            << ", Open is " << (open->isEnabled() ? "on" : "off");
-        if (accepted.count() == 0) {
-            cancelDialog();
-            continue;
-        }
-        ASSERT_TRUE(waitForNoDialog());
-        ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 1; }));
-        EXPECT_EQ(music.folders().back(), typed);
-        EXPECT_TRUE(pumpUntil([&] {
-            return std::any_of(music.tracks().begin(), music.tracks().end(),
-                               [&](const auto& track) { return track.title == title; });
-        })) << "the folder's tracks are scanned";
-    }
-}
-
-// Whatever path is typed into the path field of the window's file dialogs (Ctrl+L, the keys,
-// Return), the dialog stays in a folder that is there, its path written plainly: a folder with
-// a trailing slash and then without it, a folder after another whose path ends with its path
-// (Qt 6.4's own dialogs crashed on the second of each), "..", "~" and relative paths (from the
-// folder shown, not the program's working folder). A file is chosen; Add Folder… enters the
-// folder that holds it, and adds a folder typed with a slash as the folder. (Paths that are not
-// there: the next test.)
-TEST_F(Dialogs, EveryDialogTakesWhateverPathIsTyped) {
-    start();
-    const fs::path home = QDir::homePath().toStdString();
-    const fs::path parent = ZazidEvoz::testkit::makeTemporaryFolder("typed");
-    const fs::path folder = parent / "Typed Folder";
-    fs::create_directories(folder / "Album");
-    // The same names below another folder: this path ends with the folder's.
-    const fs::path longer = ZazidEvoz::testkit::makeTemporaryFolder("elsewhere") / folder.relative_path();
-    fs::create_directories(longer / "Album");
-    struct Typed {
-        std::string text;
-        fs::path shows;
-    };
-    const std::vector<Typed> paths = {
-        {folder.string() + "/", folder},
-        {folder.string(), folder},
-        {longer.string(), longer},
-        {folder.string(), folder},
-        {"..", parent},
-        {"Typed Folder/Album/", folder / "Album"},
-        {"~", home},
-        {folder.string() + "//Album/..", folder},
-    };
-
-    const fs::path playlist = folder / "typed.m3u";
-    std::ofstream(playlist) << "#EXTM3U\n#EXTINF:-1,Typed\nhttp://127.0.0.1:9/typed\n";
-    const fs::path picture = folder / "cover.png";
-    fs::copy_file(colourPicture("0x6020c0"), picture);
-    const fs::path notes = folder / "notes.txt";
-    std::ofstream(notes) << "not music\n";
-    auto& music = *model->music();
-    // Add Folder… adds the folder typed with a slash as the folder; the next one opens in a
-    // folder written plainly and takes the folder typed without one.
-    const auto addTypedFolder = [&] {
-        const auto foldersBefore = music.folders();
-        ASSERT_NO_FATAL_FAILURE(enterPath(folder.string() + "/"));
-        pressDialogButton(QStringLiteral("Open"));
-        ASSERT_TRUE(waitForNoDialog());
-        ASSERT_TRUE(pumpUntil([&] { return music.folders().size() == foldersBefore.size() + 1; }));
-        EXPECT_EQ(music.folders().back().string(), folder.string());
-        openManageMenu("manageAddFolder");
-        const QString opened = folderShown();
-        EXPECT_EQ(opened, QDir::cleanPath(opened));
-        EXPECT_TRUE(QFileInfo(opened).isDir()) << opened.toStdString();
-        ASSERT_NO_FATAL_FAILURE(enterPath(folder));
-        EXPECT_EQ(folderShown().toStdString(), folder.string());
-        cancelDialog();
-    };
-    QQuickItem* preview = nullptr;
-    struct Dialog {
-        const char* name;
-        std::function<void()> open;
-        std::string file;            // typed last
-        std::function<bool()> chose; // whether the dialog took the file
-        std::function<void()> then = [] {};
-    };
-    const std::vector<Dialog> dialogs = {
-        // The folder of the file typed.
-        {"add-folder", [&] { openManageMenu("manageAddFolder"); }, notes.string(),
-         [&] {
-             return dialogShown() && folderShown().toStdString() == folder.string() &&
-                    dialogOnScreen()->property("selectedFolder").toUrl() ==
-                        QUrl::fromLocalFile(QString::fromStdString(folder.string()));
-         },
-         addTypedFolder},
-        {"import", [&] { openStationsMenu("menuImportFile"); }, playlist.string(),
-         [&] {
-             const auto urls = stationURLs(*model);
-             return std::find(urls.begin(), urls.end(), "http://127.0.0.1:9/typed") != urls.end();
-         }},
-        // A new file's name, in the folder shown.
-        {"export", [&] { openStationsMenu("menuExport"); }, "typed export",
-         [&] { return fs::exists(folder / "typed export.m3u"); }},
-        {"cover",
-         [&] {
-             openCoverDialog("Night Bus");
-             preview = shown("tagCover");
-         },
-         picture.string(),
-         [&] { return preview && preview->property("file").toString().toStdString() == picture.string(); },
-         [&] { ui->music()->setEditing(std::nullopt); }},
-    };
-
-    for (const Dialog& dialog : dialogs) {
-        SCOPED_TRACE(dialog.name);
-        dialog.open();
-        ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens";
-        QSignalSpy accepted(dialogOnScreen(), SIGNAL(accepted()));
-        auto* field = dialogPathBar()->property("textField").value<QQuickItem*>();
-        for (const auto& [text, shows] : paths) {
-            SCOPED_TRACE(text);
-            ASSERT_NO_FATAL_FAILURE(enterPath(text));
-            ASSERT_TRUE(dialogShown());
-            EXPECT_EQ(accepted.count(), 0);
-            EXPECT_EQ(folderShown().toStdString(), shows.string());
-            EXPECT_FALSE(field->isVisible()) << "Return closes the path field";
-            if (&text == &paths[1].text) {
-                waitForLayout();
-                run->grab(fmt::format("windowrun-typed-path-{}.png", dialog.name).c_str());
-            }
-        }
-        ASSERT_NO_FATAL_FAILURE(enterPath(dialog.file));
-        EXPECT_TRUE(pumpUntil(dialog.chose)) << dialog.file;
-        ASSERT_NO_FATAL_FAILURE(dialog.then());
-    }
-}
-
-// A path typed into a dialog's path field that is not there chooses nothing, by Return or by
-// Open (a file dialog's Open and Save are off while the field is open): the dialog stays in its
-// folder with the field open and the typing in it, and says in words what is not there; nothing
-// is added, imported or saved. Once the typing changes the words go, and a path that is there
-// is then taken as ever. In the save dialog a new file's name counts in a folder that is there
-// only.
-TEST_F(Dialogs, APathTypedThatIsNotThereKeepsTheDialogAndSaysSo) {
-    start();
-    auto& music = *model->music();
-    const fs::path parent = ZazidEvoz::testkit::makeTemporaryFolder("not-there");
-    const fs::path present = parent / "Present";
-    fs::create_directories(present);
-    const fs::path missing = parent / "usb" / "Music";
-    // A file the dialog lists first where the mended name goes: it stays as it was.
-    std::ofstream(parent / "a-older.m3u") << "kept\n";
-    QQuickItem* preview = nullptr;
-    const auto stations = stationURLs(*model);
-    auto folders = music.folders();
-    const auto nothingChanged = [&] {
-        EXPECT_EQ(music.folders(), folders) << "no folder is added";
-        EXPECT_EQ(stationURLs(*model), stations) << "no station is imported";
-        EXPECT_FALSE(fs::exists(parent / "usb")) << "no folder is made";
-        EXPECT_TRUE(fs::is_empty(present)) << "nothing is saved";
-        if (preview != nullptr) {
-            EXPECT_TRUE(preview->property("file").toString().isEmpty()) << "no cover is taken";
-        }
-    };
-    const auto openAddFolder = [&] { openManageMenu("manageAddFolder"); };
-    const auto openImport = [&] { openStationsMenu("menuImportFile"); };
-    const auto openExport = [&] { openStationsMenu("menuExport"); };
-    struct Case {
-        const char* name;
-        std::function<void()> open;
-        std::string typed;
-        fs::path named;     // what the dialog says is not there
-        const char* button; // pressed instead of Return, if any
-        // Then the typing mended and the button pressed: what is typed, what is to come of it.
-        std::string mended = {};
-        std::function<bool()> taken = {};
-        bool nameField = false; // typed into a save dialog's "File name" field, not the path field
-    };
-    const std::vector<Case> cases = {
-        {"add-folder-open", openAddFolder, missing.string(), missing, "Open", present.string(),
-         [&] { return music.folders().size() == folders.size() + 1 && music.folders().back() == present; }},
-        // As typed before, in the dialog opened anew: not taken until Return.
-        {"add-folder-return", openAddFolder, missing.string(), missing, nullptr},
-        {"add-folder-relative", openAddFolder, "../usb/Music", missing, "Open"},
-        {"import-file", openImport, (present / "gone.m3u").string(), present / "gone.m3u", nullptr},
-        {"import-folder", openImport, missing.string(), missing, nullptr},
-        {"export-folder", openExport, (missing / "stations").string(), missing, nullptr},
-        {"export-folder-slash", openExport, missing.string() + "/", missing, nullptr},
-        // A save dialog's name field takes a path as well.
-        {"export-name", openExport, (missing / "stations.m3u").string(), missing, "Save",
-         (parent / "stations").string(),
-         [&] {
-             return fs::exists(parent / "stations.m3u") && fs::file_size(parent / "stations.m3u") > 0 &&
-                    fs::file_size(parent / "a-older.m3u") == 5;
-         },
-         true},
-        {"export-name-relative", openExport, "../usb/Music/stations", missing, nullptr, {}, {}, true},
-        {"cover-file",
-         [&] {
-             openCoverDialog("Night Bus");
-             preview = shown("tagCover");
-         },
-         (present / "gone.png").string(), present / "gone.png", nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        c.open();
-        ASSERT_NE(dialogPathBar(), nullptr) << "the dialog opens";
-        // Relative paths start from the folder shown. Save is on as the export dialog opens
-        // with its suggested name; a folder entered clears the name, and Save is off until a
-        // name is taken.
-        if (!(c.nameField && c.button != nullptr)) {
-            ASSERT_NO_FATAL_FAILURE(enterPath(present));
-        }
-        const QString shownBefore = folderShown();
-        QSignalSpy accepted(dialogOnScreen(), SIGNAL(accepted()));
-        QQuickItem* field = c.nameField ? shown("fileNameTextField")
-                                        : dialogPathBar()->property("textField").value<QQuickItem*>();
-        ASSERT_NE(field, nullptr);
-        const auto type = [&](const std::string& text) {
-            if (!c.nameField)
-                return typePath(text);
-            click(field);
-            ASSERT_TRUE(pumpUntil([&] { return field->hasActiveFocus(); }));
-            QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
-            typeText(QString::fromStdString(text));
-        };
-        ASSERT_NO_FATAL_FAILURE(type(c.typed));
-        EXPECT_EQ(shownBelow(window().contentItem(), "typedPathMissing"), nullptr) << "no word before it is taken";
-        if (c.button != nullptr)
-            pressDialogButton(QString::fromLatin1(c.button));
-        else
-            QTest::keyClick(&window(), Qt::Key_Return);
-
-        EXPECT_EQ(accepted.count(), 0);
-        const bool stays = dialogShown();
-        EXPECT_TRUE(stays) << "the dialog stays";
-        if (!stays) {
-            nothingChanged();
-            folders = music.folders();
-            preview = nullptr;
-            ui->music()->setEditing(std::nullopt);
-            continue;
-        }
-        EXPECT_EQ(folderShown(), shownBefore) << "in its folder";
-        EXPECT_TRUE(field->isVisible() && field->hasActiveFocus()) << "the field stays open";
-        EXPECT_EQ(field->property("text").toString().toStdString(), c.typed) << "with the typing";
-        QQuickItem* message = shown("typedPathMissing");
-        ASSERT_NE(message, nullptr) << "the dialog says what is not there";
-        EXPECT_EQ(message->property("text").toString().toStdString(),
-                  fmt::format("“{}” does not exist.", c.named.string()));
-        nothingChanged();
-        waitForLayout();
-        run->grab(fmt::format("windowrun-typed-path-missing-{}.png", c.name).c_str());
-        if (&c == &cases.front()) {
-            expectReadable("windowrun-typed-path-missing-measured.png", false);
-        }
-        if (c.taken) {
-            // Once the typing changes the words go; a path that is there is taken as ever.
-            QTest::keyClick(&window(), Qt::Key_Backspace);
-            EXPECT_TRUE(pumpUntil([&] { return shownBelow(window().contentItem(), "typedPathMissing") == nullptr; }))
-                << "the words go with the typing they were about";
-            ASSERT_NO_FATAL_FAILURE(type(c.mended));
-            pressDialogButton(QString::fromLatin1(c.button));
-            ASSERT_TRUE(waitForNoDialog());
-            EXPECT_TRUE(pumpUntil(c.taken)) << c.mended;
-            EXPECT_EQ(accepted.count(), 1);
-            folders = music.folders();
-            continue;
-        }
-        cancelDialog();
-        EXPECT_EQ(accepted.count(), 0);
-        nothingChanged();
-        if (preview != nullptr) {
-            ui->music()->setEditing(std::nullopt);
-            preview = nullptr;
-        }
-    }
-}
-
-// Qt's own dialogs, drawn in the window, have every text a user reads at 4.5:1 or better: the
-// path bar, the rows with the selected one, the title, the labels and the buttons.
-TEST_F(Dialogs, QtsOwnDialogsAreReadable) {
-    start();
-    importOnce();
-    openStationsMenu("menuImportFile");
-    expectReadable("windowrun-dialog-import.png", true);
-    cancelDialog();
-
-    openStationsMenu("menuExport");
-    expectReadable("windowrun-dialog-export.png", false);
-    cancelDialog();
-
-    openManageMenu("manageAddFolder");
-    expectReadable("windowrun-dialog-add-folder.png", false);
-    cancelDialog();
-
-    openCoverDialog("Morning Static");
-    expectReadable("windowrun-dialog-cover.png", false);
-    cancelDialog();
-    ui->music()->setEditing(std::nullopt);
-}
-
-TEST_F(Dialogs, OnTheSoftwareSceneGraphQtsOwnDialogsAreReadableToo) {
-    LibraryWindow::graphicsApi = QSGRendererInterface::Software;
-    start();
-    if (window().rendererInterface()->graphicsApi() != QSGRendererInterface::Software)
-        GTEST_SKIP() << "an earlier test of this process made the window on OpenGL";
-    // Qt 6.4's software scene graph keeps the textures of the tinted icons of its own dialogs
-    // past the window's end (untouched dialogs as well); the leak check leaves out what is
-    // made while they are shown here.
-    [[maybe_unused]] const LeakCheckPaused paused;
-    importOnce();
-    openStationsMenu("menuImportFile");
-    expectReadable("windowrun-dialog-import-software.png", true);
-    cancelDialog();
-    openStationsMenu("menuExport");
-    expectReadable("windowrun-dialog-export-software.png", false);
-    cancelDialog();
-}
-
-// The save dialog says Save, and a file that is there already is replaced only when the user
-// says so.
-TEST_F(Dialogs, ExportSaysSaveAndAsksBeforeReplacingAFile) {
-    start();
-    const fs::path folder = ZazidEvoz::testkit::makeTemporaryFolder("replace");
-    const fs::path existing = folder / "mine.m3u";
-    std::ofstream(existing) << "#EXTM3U\n#EXTINF:-1,Keep me\nhttp://127.0.0.1:9/keep\n";
-    const std::string before = fileText(existing);
-
-    openStationsMenu("menuExport");
-    QQuickItem* popup = dialogPopup();
-    ASSERT_NE(popup, nullptr);
-    EXPECT_NE(labelled(popup, QStringLiteral("Save")), nullptr);
-    EXPECT_EQ(labelled(popup, QStringLiteral("Open")), nullptr);
-
-    enterPath(existing);
-    ASSERT_TRUE(waitForNoDialog());
-    QQuickItem* question = shown("replaceTitle");
-    ASSERT_NE(question, nullptr) << "a question before replacing";
-    EXPECT_NE(question->property("text").toString().indexOf(QStringLiteral("mine.m3u")), -1);
-    EXPECT_NE(shown("replaceText")->property("text").toString().indexOf(QString::fromStdString(folder.string())), -1);
-    ASSERT_NO_FATAL_FAILURE(waitForPopupOpened(question));
-    run->grab("windowrun-export-replace.png");
-    click("replaceCancel");
-    ASSERT_TRUE(pumpUntil([&] { return shownBelow(window().contentItem(), "replaceTitle") == nullptr; }));
-    pumpFor(200ms); // a while in which the file may not change
-    EXPECT_EQ(fileText(existing), before) << "Cancel keeps the file";
-
-    openStationsMenu("menuExport");
-    enterPath(existing);
-    ASSERT_TRUE(waitForNoDialog());
-    click("replaceConfirm");
-    ASSERT_TRUE(pumpUntil([&] { return fileText(existing) != before; }));
-    EXPECT_EQ(urlsIn(existing), stationURLs(*model));
-}
-
-// Each dialog starts in a folder that fits it, and then where the user last chose, also after
-// its panel was made anew.
-TEST_F(Dialogs, EachDialogStartsInAFittingFolderThenWhereTheUserLastChose) {
+// Each dialog starts in a folder that fits it, and then where a dialog of its kind was last
+// accepted, also after its panel was made anew. It comes over the main window, which it keeps
+// from input while it shows, and reads well.
+TEST_F(Dialogs, EachDialogStartsInAFittingFolderOverTheWindowAndReadable) {
     start();
     const QString home = QDir::homePath();
+    const auto expectOverTheWindow = [&](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.windowHandle()->transientParent(), &window());
+        EXPECT_EQ(QGuiApplication::modalWindow(), dialog.windowHandle());
+        EXPECT_TRUE(window().geometry().contains(dialog.geometry().center()));
+    };
+
     openStationsMenu("menuImportFile");
-    EXPECT_EQ(folderShown(), home);
-    cancelDialog();
-    const fs::path lists = importOnce();
+    QFileDialog* dialog = dialogOnScreen();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), home);
+    expectOverTheWindow(*dialog);
+    const fs::path lists = ZazidEvoz::testkit::makeTemporaryFolder("lists");
+    for (const char* name : {"a-evening.m3u", "b-morning.pls", "c-night.m3u"})
+        writePlaylist(lists / name);
+    dialog->setDirectory(QString::fromStdString(lists.string()));
+    ASSERT_NO_FATAL_FAILURE(clickRow(*dialog, "b-morning.pls"));
+    expectReadable(*dialog, "windowrun-dialog-import.png");
+    press(Qt::Key_Return);
+    ASSERT_TRUE(waitForNoDialog());
     show("favorites"); // the stations panel and its dialogs go
     openStationsMenu("menuImportFile");
-    EXPECT_EQ(folderShown().toStdString(), lists.string());
-    cancelDialog();
+    dialog = dialogOnScreen();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), lists.string());
+    cancel(*dialog);
 
     openStationsMenu("menuExport");
-    EXPECT_EQ(folderShown(), home);
-    cancelDialog();
+    dialog = dialogOnScreen();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath(), home);
+    expectOverTheWindow(*dialog);
+    cancel(*dialog);
 
     openManageMenu("manageAddFolder");
-    EXPECT_EQ(folderShown().toStdString(), ZazidEvoz::MediaFolders::root().string());
-    cancelDialog();
+    dialog = dialogOnScreen();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), ZazidEvoz::MediaFolders::root().string());
+    expectOverTheWindow(*dialog);
+    cancel(*dialog);
 
     const fs::path track = openCoverDialog("Night Bus");
-    EXPECT_EQ(folderShown().toStdString(), track.parent_path().string());
-    cancelDialog();
+    dialog = dialogOnScreen();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->directory().absolutePath().toStdString(), track.parent_path().string());
+    expectOverTheWindow(*dialog);
+    cancel(*dialog);
     ui->music()->setEditing(std::nullopt);
 }

@@ -1,8 +1,7 @@
 // The application's main window on the test's X display over the real state layer: the
 // built-in stations and a generated music library (albums with covers, tracks without an album
 // or a cover, several genres and artists). The helpers drive it as a user does: mouse clicks
-// and double clicks on items found by name, keys, and Qt Quick's own file dialogs, which are
-// what a plain X session without a desktop dialog service gets.
+// and double clicks on items found by name, and keys.
 #pragma once
 
 #include "MainWindowKit.hpp"
@@ -252,63 +251,6 @@ protected:
     void typeText(const QString& text) {
         for (const QChar c : text)
             QTest::keyClick(&window(), c.toLatin1());
-    }
-
-    // ---- Qt Quick's own file dialogs
-
-    // The path bar of the file or folder dialog on screen, or null after waiting for one.
-    QQuickItem* dialogPathBar(std::chrono::milliseconds timeout = hangGuard) const {
-        QQuickItem* bar = nullptr;
-        pumpUntil(
-            [&] {
-                bar = ofType(window().contentItem(), "QQuickFolderBreadcrumbBar");
-                return bar != nullptr;
-            },
-            timeout);
-        return bar;
-    }
-    bool dialogShown() const {
-        return ofType(window().contentItem(), "QQuickFolderBreadcrumbBar") != nullptr;
-    }
-    bool waitForNoDialog() const {
-        return pumpUntil([&] { return !dialogShown(); });
-    }
-
-    // Types `path` into the dialog's path field (Ctrl+L shows it) and presses Return: a file is
-    // chosen and the dialog accepts; a folder becomes the dialog's folder.
-    void enterPath(const fs::path& path) {
-        ASSERT_NO_FATAL_FAILURE(typePath(path));
-        QTest::keyClick(&window(), Qt::Key_Return);
-    }
-    // Types `path` into the dialog's path field, in place of what it held.
-    void typePath(const fs::path& path) {
-        QQuickItem* bar = dialogPathBar();
-        ASSERT_NE(bar, nullptr) << "no file dialog on screen";
-        auto* field = bar->property("textField").value<QQuickItem*>();
-        ASSERT_NE(field, nullptr);
-        // Shortcuts go to the focus window only.
-        window().requestActivate();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window(), hangGuardMilliseconds));
-        QTest::keyClick(&window(), Qt::Key_L, Qt::ControlModifier);
-        ASSERT_TRUE(pumpUntil([&] { return field->isVisible() && field->hasActiveFocus(); }));
-        QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier);
-        typeText(QString::fromStdString(path.string()));
-    }
-
-    // Clicks the dialog's button labelled `label` ("Open", "Cancel"...).
-    void pressDialogButton(const QString& label) {
-        QQuickItem* bar = dialogPathBar();
-        ASSERT_NE(bar, nullptr) << "no file dialog on screen";
-        QQuickItem* popup = bar;
-        while (popup->parentItem() != nullptr && !isA(*popup, "QQuickPopupItem"))
-            popup = popup->parentItem();
-        QQuickItem* button = nullptr;
-        ASSERT_TRUE(pumpUntil([&] {
-            button = labelled(popup, label);
-            return button != nullptr && button->isEnabled() && isOnScreen(*button);
-        })) << label.toStdString()
-            << describe(popup).toStdString();
-        click(button);
     }
 
     static QString describe(QQuickItem* root, int depth = 0) {

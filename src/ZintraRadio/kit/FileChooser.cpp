@@ -1,0 +1,249 @@
+#include "kit/FileChooser.hpp"
+
+#include "ZazidEvoz/core/MediaFolders.hpp"
+#include "state/QtValues.hpp"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QWindow>
+#include <map>
+
+namespace ZintraRadio {
+
+namespace {
+
+// Where each named dialog was last accepted in this run; panels and sheets are made anew, the
+// folder stays.
+std::map<QString, QString>& lastFolders() {
+    static std::map<QString, QString> folders;
+    return folders;
+}
+
+QString localPath(const QString& pathOrURL) {
+    const QUrl url(pathOrURL);
+    return url.isLocalFile() ? url.toLocalFile() : pathOrURL;
+}
+
+// The folder `startAt` means: itself, or the folder of the file it names; else home.
+QString folderMeant(const QString& startAt) {
+    const QString path = localPath(startAt);
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        if (info.isDir())
+            return QDir::cleanPath(info.absoluteFilePath());
+        if (info.absoluteDir().exists())
+            return QDir::cleanPath(info.absolutePath());
+    }
+    return QDir::homePath();
+}
+
+// The window that shows `object`, a view's item or something declared in one.
+QWindow* windowOf(const QObject* object) {
+    for (; object != nullptr; object = object->parent()) {
+        if (const auto* item = qobject_cast<const QQuickItem*>(object); item != nullptr && item->window())
+            return item->window();
+        if (auto* window = qobject_cast<const QWindow*>(object))
+            return const_cast<QWindow*>(window);
+    }
+    return QGuiApplication::focusWindow();
+}
+
+// A desktop's dialog runs in place of Qt's widgets, which then never show.
+bool desktopDialogInUse(const QFileDialog& dialog) {
+    return dialog.testAttribute(Qt::WA_DontShowOnScreen);
+}
+
+// Qt's save dialog takes what is typed as a file to write: a name in a folder that is not there
+// (which then cannot be written) and a folder typed with a slash ("new/" becomes "new/.m3u")
+// alike, and it adds the suffix before it looks for a folder ("Music" becomes "Music.m3u" beside
+// the folder). Here a folder typed is entered, and a file in a folder that is not there is
+// refused with a word, the dialog staying. Its folder dialog, given a file's path, does nothing
+// at all: it says so here.
+class ChooserDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    // Set as a desktop's dialog is accepted: it asked before replacing the name as typed, and Qt
+    // then added the suffix, which names a file that is there.
+    bool replacesUnasked = false;
+
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (files.isEmpty())
+            return QFileDialog::accept();
+        if (desktopDialogInUse(*this)) {
+            if (acceptMode() == AcceptSave)
+                replacesUnasked = files.front() != fileAsTyped() && QFileInfo::exists(files.front());
+            return QFileDialog::accept();
+        }
+        if (fileMode() == Directory) {
+            const QFileInfo info(files.front());
+            if (info.exists() && !info.isDir())
+                return sayNotAFolder(info.absoluteFilePath());
+            return QFileDialog::accept();
+        }
+        if (acceptMode() != AcceptSave)
+            return QFileDialog::accept();
+        const QString typed = fileAsTyped();
+        const QFileInfo info(typed);
+        if (info.isDir())
+            return enter(QDir::cleanPath(info.absoluteFilePath()));
+        const QString folder = QDir::cleanPath(typed.endsWith(QLatin1Char('/')) ? typed : info.absolutePath());
+        const QFileInfo folderInfo(folder);
+        if (!folderInfo.exists())
+            //% "“%1” does not exist."
+            return say(qtText(localizedText(QT_TRID_NOOP("error.pathMissing"), {folder})));
+        if (!folderInfo.isDir())
+            return sayNotAFolder(folder);
+        QFileDialog::accept();
+    }
+
+private:
+    // The file chosen without the default suffix.
+    QString fileAsTyped() {
+        const QString suffix = defaultSuffix();
+        setDefaultSuffix(QString());
+        const QStringList files = selectedFiles();
+        setDefaultSuffix(suffix);
+        return files.isEmpty() ? QString() : files.front();
+    }
+
+    void enter(const QString& folder) {
+        setDirectory(folder);
+        // The name field still holds the folder's name, which is no name to save under.
+        if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->clear();
+    }
+
+    void sayNotAFolder(const QString& path) {
+        //% "“%1” is not a folder."
+        say(qtText(localizedText(QT_TRID_NOOP("error.notAFolder"), {path})));
+    }
+
+    // Over the dialog, which stays with what was typed.
+    void say(const QString& text) {
+        auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("chooserRefusal"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->open();
+    }
+};
+
+} // namespace
+
+FileChooser::FileChooser(QObject* parent) : QObject(parent) {}
+
+FileChooser::~FileChooser() {
+    delete dialog_.data();
+}
+
+QString FileChooser::musicFolder() const {
+    return QString::fromStdString(ZazidEvoz::MediaFolders::root().string());
+}
+
+void FileChooser::open(const QString& startAt) {
+    if (dialog_) {
+        dialog_->raise();
+        dialog_->activateWindow();
+        return;
+    }
+    QFileDialog* dialog = makeDialog(startAt);
+    dialog_ = dialog;
+    QObject::connect(dialog, &QDialog::finished, this,
+                     [this, dialog](int result) { finish(*dialog, result == QDialog::Accepted); });
+    dialog->open();
+    Q_EMIT shownChanged();
+}
+
+void FileChooser::close() {
+    if (dialog_)
+        dialog_->reject();
+}
+
+QFileDialog* FileChooser::makeDialog(const QString& startAt) {
+    auto* dialog = new ChooserDialog(nullptr, title_);
+    dialog->setObjectName(objectName());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    switch (fileMode_) {
+    case FileMode::OpenFile:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileMode::OpenFiles:
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case FileMode::OpenFolder:
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    case FileMode::SaveFile:
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setDefaultSuffix(defaultSuffix_);
+        break;
+    }
+    if (!nameFilters_.isEmpty())
+        dialog->setNameFilters(nameFilters_);
+
+    QString folder = folderMeant(startAt);
+    if (const auto last = lastFolders().find(objectName());
+        !objectName().isEmpty() && last != lastFolders().end() && QFileInfo(last->second).isDir())
+        folder = last->second;
+    dialog->setDirectory(folder);
+    if (fileMode_ == FileMode::SaveFile && !startAt.isEmpty() && !QFileInfo(localPath(startAt)).isDir())
+        dialog->selectFile(QFileInfo(localPath(startAt)).fileName());
+
+    // Window-modal over the window that asked: the dialog's own window gets it as its parent.
+    QWindow* over = windowOf(this);
+    if (over != nullptr) {
+        dialog->winId();
+        dialog->windowHandle()->setTransientParent(over);
+    }
+    return dialog;
+}
+
+void FileChooser::finish(QFileDialog& dialog, bool wasAccepted) {
+    const bool replacesUnasked = static_cast<ChooserDialog&>(dialog).replacesUnasked;
+    const QList<QUrl> chosen = wasAccepted ? dialog.selectedUrls() : QList<QUrl>();
+    dialog_.clear();
+    Q_EMIT shownChanged();
+    if (!wasAccepted || chosen.isEmpty()) {
+        Q_EMIT rejected();
+        return;
+    }
+    // A chosen file's folder; for a chosen folder the one that holds it, to choose its siblings.
+    if (chosen.front().isLocalFile() && !objectName().isEmpty())
+        lastFolders()[objectName()] = QFileInfo(QDir::cleanPath(chosen.front().toLocalFile())).absolutePath();
+    if (!replacesUnasked) {
+        selected_ = chosen;
+        Q_EMIT accepted();
+        return;
+    }
+    // The question Qt's own dialog asks, for the file the desktop's dialog did not ask about.
+    QWidget* nobody = nullptr;
+    //% "“%1” already exists. Do you want to replace it?"
+    const QString text = qtText(localizedText(QT_TRID_NOOP("question.replaceFile"), {chosen.front().fileName()}));
+    auto* question = new QMessageBox(QMessageBox::Warning, title_, text, QMessageBox::Yes | QMessageBox::No, nobody);
+    question->setDefaultButton(QMessageBox::No);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    if (QWindow* over = windowOf(this)) {
+        question->winId();
+        question->windowHandle()->setTransientParent(over);
+    }
+    QObject::connect(question, &QMessageBox::finished, this, [this, question, chosen] {
+        if (question->clickedButton() != question->button(QMessageBox::Yes)) {
+            Q_EMIT rejected();
+            return;
+        }
+        selected_ = chosen;
+        Q_EMIT accepted();
+    });
+    question->open();
+}
+
+} // namespace ZintraRadio
