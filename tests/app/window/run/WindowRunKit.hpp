@@ -253,51 +253,11 @@ protected:
             QTest::keyClick(&window(), c.toLatin1());
     }
 
-    static QString describe(QQuickItem* root, int depth = 0) {
-        QString text;
-        for (QQuickItem* child : root->childItems()) {
-            text += QStringLiteral("\n%1%2 '%3' text='%4' visible=%5 enabled=%6")
-                        .arg(QString(depth * 2, QLatin1Char(' ')),
-                             QLatin1String(child->metaObject()->className()), child->objectName(),
-                             child->property("text").toString())
-                        .arg(child->isVisible())
-                        .arg(child->isEnabled());
-            text += describe(child, depth + 1);
-        }
-        return text;
-    }
-
     static bool isA(const QObject& object, const char* className) {
         for (const QMetaObject* meta = object.metaObject(); meta != nullptr; meta = meta->superClass())
             if (qstrcmp(meta->className(), className) == 0)
                 return true;
         return false;
-    }
-
-    // The first visible item below `root` whose class is (or derives from) `className`.
-    static QQuickItem* ofType(QQuickItem* root, const char* className) {
-        for (QQuickItem* child : root->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (isA(*child, className))
-                return child;
-            if (QQuickItem* found = ofType(child, className))
-                return found;
-        }
-        return nullptr;
-    }
-
-    // The first visible button below `root` whose text is `label`.
-    static QQuickItem* labelled(QQuickItem* root, const QString& label) {
-        for (QQuickItem* child : root->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (isA(*child, "QQuickAbstractButton") && child->property("text").toString() == label)
-                return child;
-            if (QQuickItem* found = labelled(child, label))
-                return found;
-        }
-        return nullptr;
     }
 };
 
