@@ -61,6 +61,21 @@ struct PlayingEngine {
                 files.push_back(saved->url);
         return files;
     }
+    // The recordings' events in the order they came, each with its file's name.
+    std::vector<std::string> recordingEvents() const {
+        std::vector<std::string> told;
+        for (const auto& event : harness.events()) {
+            if (auto* started = std::get_if<EngineEvents::RecordingStarted>(&event))
+                told.push_back("started " + started->url.filename().string());
+            else if (auto* audio = std::get_if<EngineEvents::RecordingHasAudio>(&event))
+                told.push_back("has audio " + audio->url.filename().string());
+            else if (auto* saved = std::get_if<EngineEvents::RecordingSaved>(&event))
+                told.push_back("saved " + saved->url.filename().string());
+            else if (auto* failed = std::get_if<EngineEvents::RecordingFailed>(&event))
+                told.push_back("failed: " + failed->message);
+        }
+        return told;
+    }
 };
 
 std::filesystem::path fakeEncoder(const std::string& body) {
@@ -86,6 +101,9 @@ TEST(Recorder, RecordsTaggedMp3WhereTheFoldersSay) {
     ASSERT_TRUE(playing.harness.waitFor([&] { return !playing.saved().empty(); }));
     EXPECT_EQ(playing.saved(), std::vector<std::filesystem::path>{file});
     EXPECT_EQ(playing.harness.count<EngineEvents::RecordingStarted>(), 1);
+    const std::string name = file.filename().string();
+    EXPECT_EQ(playing.recordingEvents(),
+              (std::vector<std::string>{"started " + name, "has audio " + name, "saved " + name}));
 
     TagLib::MPEG::File mp3(file.c_str());
     ASSERT_TRUE(mp3.isValid());

@@ -1205,6 +1205,8 @@ void AudioEngine::startRecording(const std::filesystem::path& file, const std::o
         finishRecording(); // a start that fails still ends the running recording
         throw;
     }
+    // Posted before the decoder can reach the recorder, whose own events follow it.
+    report(EngineEvents::RecordingStarted{reserved});
     std::shared_ptr<StreamRecorder> previous;
     {
         std::lock_guard guard(lock_);
@@ -1215,7 +1217,6 @@ void AudioEngine::startRecording(const std::filesystem::path& file, const std::o
     if (previous)
         previous->finish();
     releaseFinishedRecorders();
-    report(EngineEvents::RecordingStarted{reserved});
 }
 
 std::optional<std::filesystem::path> AudioEngine::stopRecording() {

@@ -118,6 +118,7 @@ public:
     std::optional<std::filesystem::path> currentRecordingURL() const;
     // The files of recordings, running or still being finished, that no audio has reached: each
     // is removed if its recording ends so, and has reported that ending once it is off this list.
+    // A file that takes audio is off it before its recordingHasAudio is reported.
     std::vector<std::filesystem::path> recordingsWithoutAudio() const;
 
     // The output device changed or went away: reopen it, and play on if something plays.

@@ -54,6 +54,10 @@ struct Reconnecting {
 struct RecordingStarted {
     std::filesystem::path url;
 };
+// The recording's file has taken its first audio: it is a recording now, kept when it ends.
+struct RecordingHasAudio {
+    std::filesystem::path url;
+};
 struct RecordingSaved {
     std::filesystem::path url;
 };
@@ -68,10 +72,10 @@ struct TitleInStream {
 };
 } // namespace EngineEvents
 
-using EngineEvent =
-    std::variant<EngineEvents::State, EngineEvents::Metadata, EngineEvents::Reconnecting,
-                 EngineEvents::RecordingStarted, EngineEvents::RecordingSaved, EngineEvents::RecordingFailed,
-                 EngineEvents::Ended, EngineEvents::TitleInStream>;
+using EngineEvent = std::variant<EngineEvents::State, EngineEvents::Metadata, EngineEvents::Reconnecting,
+                                 EngineEvents::RecordingStarted, EngineEvents::RecordingHasAudio,
+                                 EngineEvents::RecordingSaved, EngineEvents::RecordingFailed,
+                                 EngineEvents::Ended, EngineEvents::TitleInStream>;
 
 class EngineError : public std::runtime_error {
 public:

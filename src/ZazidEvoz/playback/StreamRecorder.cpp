@@ -175,6 +175,7 @@ Clock::time_point StreamRecorder::giveUpTimeLocked() const {
 
 void StreamRecorder::writeLoop() {
     bool abandoned = false;
+    bool announced = false;
     for (;;) {
         std::vector<char> chunk;
         {
@@ -192,6 +193,10 @@ void StreamRecorder::writeLoop() {
             queue_.pop_front();
             queuedBytes_ -= chunk.size();
         }
+        // Said by the thread that reports the outcome, so it never comes after it; tookAudio()
+        // holds by now, so whoever acts on it sees the file as a recording.
+        if (!std::exchange(announced, true))
+            report_(EngineEvents::RecordingHasAudio{file_});
         Write result = writeChunk(chunk);
         if (result == Write::abandoned) {
             abandoned = true;

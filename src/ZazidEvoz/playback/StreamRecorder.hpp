@@ -55,8 +55,9 @@ public:
     // What a recorder that is destroyed, or whose owner goes away, still gives its encoder.
     static constexpr std::chrono::milliseconds closingTime{1000};
 
-    // Starts the encoder on `file` (already reserved). `report` receives the final
-    // recordingSaved or recordingFailed event from the writer thread. `continuing` is the
+    // Starts the encoder on `file` (already reserved). `report` receives recordingHasAudio once
+    // the first audio is on its way to the encoder, and the final recordingSaved or
+    // recordingFailed event, both from the writer thread and so in that order. `continuing` is the
     // recording this file takes over from (a split by song), if any. Throws
     // EngineError::recorderFailed when the encoder cannot be started.
     //

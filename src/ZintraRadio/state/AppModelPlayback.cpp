@@ -175,6 +175,8 @@ void AppModel::handle(const ZazidEvoz::EngineEvent& event) {
                                    {QString::number(value.attempt), QString::number(value.of)}));
             } else if constexpr (std::is_same_v<T, Events::RecordingStarted>) {
                 // isRecording was set when the recording was asked for.
+            } else if constexpr (std::is_same_v<T, Events::RecordingHasAudio>) {
+                reloadRecordings(); // the list leaves a file out until its first audio
             } else if constexpr (std::is_same_v<T, Events::RecordingSaved>) {
                 followEndedRecording();
                 reloadRecordings();

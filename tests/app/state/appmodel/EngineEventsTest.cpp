@@ -146,6 +146,21 @@ std::vector<EventCase> eventCases() {
              EXPECT_FALSE(road.model.toast());
              EXPECT_FALSE(road.model.isRecording());
          }},
+        {"recording has audio: the list is read again and shows its file, without a word",
+         [](Road& road) {
+             road.playAndBuffer(radio);
+             makeRecording("Live Show.mp3");
+             EXPECT_TRUE(road.model.recordings().empty());
+         },
+         {Events::RecordingHasAudio{ZazidEvoz::MediaFolders::recordings() / "Live Show.mp3"}},
+         [](Road& road) {
+             const auto& list = road.model.recordings();
+             EXPECT_TRUE(std::any_of(list.begin(), list.end(), [](const auto& r) {
+                 return r.url == ZazidEvoz::MediaFolders::recordings() / "Live Show.mp3";
+             }));
+             EXPECT_FALSE(road.model.toast());
+             std::filesystem::remove_all(ZazidEvoz::MediaFolders::recordings());
+         }},
         {"recording saved: the list is reloaded before the toast, which carries the file",
          [](Road& road) {
              road.playAndBuffer(radio);

@@ -169,6 +169,31 @@ void noteSavedFiles(AppModel& model, std::vector<std::filesystem::path>& saved) 
     });
 }
 
+bool listed(const AppModel& model, const std::filesystem::path& file) {
+    return std::any_of(model.recordings().begin(), model.recordings().end(),
+                       [&](const RecordingFile& recording) { return recording.url == file; });
+}
+
+// The decoder is held before `file`'s first audio, and the Recordings panel is shown: the file
+// is not listed yet. Let go, the audio comes, and the file is listed with the panel still shown.
+void expectListedOnceItsAudioComes(AppModel& model, ZazidEvoz::testkit::HeldPassage& decoder,
+                                   const std::filesystem::path& file) {
+    ASSERT_TRUE(pumpUntil([&] { return decoder.isHeld(); }));
+    model.reloadRecordings();
+    EXPECT_FALSE(listed(model, file)) << "a file without audio is listed";
+    const int rowsBefore = model.recordingList()->rowCount();
+    decoder.release();
+    const bool came = pumpUntil([&] { return listed(model, file); });
+    std::error_code error;
+    ASSERT_TRUE(came) << file.filename()
+                      << " is not listed once it has audio: " << std::filesystem::file_size(file, error)
+                      << " bytes written, " << model.recordingList()->rowCount() << " rows";
+    EXPECT_EQ(model.recordingList()->rowCount(), rowsBefore + 1);
+    // The row is the recording being written.
+    EXPECT_TRUE(model.isRecording());
+    EXPECT_EQ(model.engine().currentRecordingURL(), file);
+}
+
 } // namespace
 
 TEST(Recordings, SplitBySongCutsEachSongIntoItsOwnTaggedFileWhereItChanges) {
@@ -354,10 +379,6 @@ TEST(Recordings, AStopJustAfterASongChangeKeepsTheSavedSongAndListsNoEmptyFile) 
         if (model.toast() && model.toast()->style == Toast::Style::error)
             errors.push_back(model.toast()->text);
     });
-    const auto listed = [&](const std::filesystem::path& file) {
-        return std::any_of(model.recordings().begin(), model.recordings().end(),
-                           [&](const RecordingFile& recording) { return recording.url == file; });
-    };
 
     model.play(station.station());
     ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && model.nowPlaying(); }));
@@ -383,7 +404,7 @@ TEST(Recordings, AStopJustAfterASongChangeKeepsTheSavedSongAndListsNoEmptyFile) 
         EXPECT_NE(next, first);
         // The Recordings panel shows the folder.
         model.reloadRecordings();
-        EXPECT_FALSE(listed(*next)) << "a file without audio is listed";
+        EXPECT_FALSE(listed(model, *next)) << "a file without audio is listed";
         model.stopRecording();
     }
     ASSERT_TRUE(pumpUntil([&] { return saved.size() == 1; })) << ::testing::PrintToString(errors);
@@ -394,11 +415,76 @@ TEST(Recordings, AStopJustAfterASongChangeKeepsTheSavedSongAndListsNoEmptyFile) 
     EXPECT_FALSE(std::filesystem::exists(*next));
     EXPECT_EQ(errors, std::vector<std::string>{});
     EXPECT_EQ(saved, std::vector<std::filesystem::path>{*first});
-    EXPECT_FALSE(listed(*next));
+    EXPECT_FALSE(listed(model, *next));
     EXPECT_FALSE(model.isRecording());
     model.reloadRecordings();
     ASSERT_EQ(model.recordings().size(), 1u);
     EXPECT_EQ(model.recordings()[0].url, *first);
+    model.stop();
+}
+
+// Record is pressed while the station's audio is late (buffering, reconnecting) and the
+// Recordings panel is open: the recording comes onto the list when its audio does.
+TEST(Recordings, ARecordingShownBeforeItsFirstAudioIsListedOnceTheAudioComes) {
+    clearRecordings();
+    LocalStation station;
+    AppSetup setup;
+    AppModel model(setup.options());
+    std::vector<std::filesystem::path> saved;
+    noteSavedFiles(model, saved);
+
+    model.play(station.station());
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && model.nowPlaying(); }));
+    std::optional<std::filesystem::path> file;
+    {
+        ZazidEvoz::testkit::HeldPassage decoder(ZazidEvoz::platform::TestPoint::RecordingOffer);
+        model.startRecording();
+        file = model.engine().currentRecordingURL();
+        ASSERT_TRUE(file);
+        expectListedOnceItsAudioComes(model, decoder, *file);
+    }
+    model.stopRecording();
+    ASSERT_TRUE(pumpUntil([&] { return saved.size() == 1; }));
+    EXPECT_EQ(saved[0], *file);
+    ASSERT_EQ(model.recordings().size(), 1u);
+    EXPECT_GT(model.recordings()[0].bytes, 0);
+    model.stop();
+}
+
+// Split by song, the list is read again as the last song's file is saved, while the next song's
+// file still waits for its audio: that file comes onto the list when its audio does.
+TEST(Recordings, TheNextSongsFileIsListedOnceItsFirstAudioComes) {
+    clearRecordings();
+    LocalStation station;
+    AppSetup setup;
+    AppModel model(setup.options());
+    ASSERT_TRUE(model.splitRecordingBySong());
+    std::vector<std::filesystem::path> saved;
+    noteSavedFiles(model, saved);
+
+    model.play(station.station());
+    ASSERT_TRUE(pumpUntil([&] { return model.stateName() == "playing" && model.nowPlaying(); }));
+    model.startRecording();
+    const auto first = model.engine().currentRecordingURL();
+    ASSERT_TRUE(first);
+    // The first song's file has audio: it is saved when the song changes.
+    ASSERT_TRUE(pumpUntil([&] { return model.engine().recordingsWithoutAudio().empty(); }));
+    {
+        ZazidEvoz::testkit::HeldPassage decoder(ZazidEvoz::platform::TestPoint::RecordingOffer, [&] {
+            const auto file = model.engine().currentRecordingURL();
+            return file && file != first;
+        });
+        station.setTitle("Singer - Second Song");
+        ASSERT_TRUE(pumpUntil([&] { return decoder.isHeld() && saved.size() == 1; }));
+        EXPECT_EQ(saved[0], *first);
+        EXPECT_TRUE(listed(model, *first));
+        const auto next = model.engine().currentRecordingURL();
+        ASSERT_TRUE(next);
+        expectListedOnceItsAudioComes(model, decoder, *next);
+    }
+    model.stopRecording();
+    ASSERT_TRUE(pumpUntil([&] { return saved.size() == 2; }));
+    EXPECT_EQ(model.recordings().size(), 2u);
     model.stop();
 }
 
