@@ -211,12 +211,12 @@ bool SingleInstance::pass(quint64 id) {
 }
 
 void SingleInstance::take(quint64 id) {
-    // A quit asked before the request may still wait behind it: keys and clicks (Ctrl+Q, a
-    // menu's Quit, the window's close button) come from the window system's own source, which a
-    // pass of the loop sees to after the posted calls such as this one. The answer is decided on
-    // the next pass, once they have been handled.
-    QMetaObject::invokeMethod(
-        this, [this, id] { decide(id); }, Qt::QueuedConnection);
+    platform::FaultInjection::pass(platform::TestPoint::LaunchTaken);
+    // A quit asked before the request may not have reached the main thread yet: the media
+    // controls' Quit comes over the bus, keys and clicks (Ctrl+Q, a menu's Quit, the window's
+    // close button) through the window system, each read by a thread that a busy machine may
+    // leave behind. The answer is decided once what came before the request has been handled.
+    earlier_.afterEarlierEvents([this, id] { decide(id); });
 }
 
 void SingleInstance::decide(quint64 id) {

@@ -11,11 +11,15 @@
 //
 // A quit may begin on any thread and by any way (a signal, Ctrl+Q, a menu's Quit, the media
 // controls, the closed window), and one that waits in the event loop is seen only by the main
-// thread. So the main thread takes a request only after what reached it before the request, and
-// once a quit has begun it answers "quitting": the window is going, and the launch takes the lock
-// over once it is free and starts. A request still waiting when the main thread takes no more
-// (a quit has begun, the instance goes) is answered "quitting" too.
+// thread, or is still unread by the thread that reads its connection (the bus, the display). So
+// the main thread decides a request only once what reached the application before it has been
+// handled (shell/EventBarrier), and once a quit has begun it answers "quitting": the window is
+// going, and the launch takes the lock over once it is free and starts. A request still waiting
+// when the main thread takes no more (a quit has begun, the instance goes) is answered
+// "quitting" too.
 #pragma once
+
+#include "shell/EventBarrier.hpp"
 
 #include <QLockFile>
 #include <QObject>
@@ -87,6 +91,7 @@ private:
     QString name_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<Answerer> answerer_;
+    EventBarrier earlier_; // orders a request behind what reached the application before it
     std::function<void()> showWindow_;
     bool showPending_ = false; // a request came while there was no window to show
     std::atomic<bool> quitting_{false};

@@ -99,6 +99,8 @@ struct Gates {
 
     bool held() const { return fs::exists(folder / "held"); }
     bool asked() const { return fs::exists(folder / "asked"); }
+    // A thread that reads the bus or the display is held, what came after its hold unread.
+    bool behind() const { return fs::exists(folder / "behind"); }
     void letGo() const { std::ofstream{folder / "go"}; }
 };
 
@@ -453,7 +455,8 @@ struct QuitCase {
     const char* name;
     const char* stage; // where the first one is held: see held/HeldApplication.cpp
     bool records;
-    enum class Ask { signal, mpris, ctrlQ } ask;
+    // mprisRouted: the Quit is sent, and the bus has routed it once it answers the sender.
+    enum class Ask { signal, mpris, mprisRouted, ctrlQ } ask;
 };
 void PrintTo(const QuitCase& test, std::ostream* out) {
     *out << test.name;
@@ -471,6 +474,11 @@ QString mediaPlayerOf(QDBusConnection& bus, pid_t pid) {
         return !player.isEmpty();
     });
     return player;
+}
+
+QDBusMessage mprisQuit(const QString& player) {
+    return QDBusMessage::createMethodCall(player, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                          QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
 }
 
 TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
@@ -500,7 +508,8 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
             return false;
         })) << "nothing recorded";
     }
-    if (std::string_view(test.stage) == "busy") {
+    // Every stage but "quit" holds its main thread after the first frame.
+    if (std::string_view(test.stage) != "quit") {
         ASSERT_TRUE(waitFor([&] { return gates.held(); }));
     }
 
@@ -514,9 +523,7 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         const QString player = mediaPlayerOf(bus, first.pid());
         ASSERT_FALSE(player.isEmpty());
-        ASSERT_TRUE(bus.send(QDBusMessage::createMethodCall(player, QStringLiteral("/org/mpris/MediaPlayer2"),
-                                                            QStringLiteral("org.mpris.MediaPlayer2"),
-                                                            QStringLiteral("Quit"))));
+        ASSERT_TRUE(bus.send(mprisQuit(player)));
         // Its bus connection reads messages in order and answers a ping itself, busy main
         // thread or not: once the ping is answered, the Quit waits for the main thread.
         const QDBusMessage ping = bus.call(
@@ -526,6 +533,25 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
         ASSERT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
         break;
     }
+    case QuitCase::Ask::mprisRouted: {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QString player = mediaPlayerOf(bus, first.pid());
+        ASSERT_FALSE(player.isEmpty());
+        // Its bus thread stops here, and reads nothing the bus sends it after this.
+        ASSERT_TRUE(bus.send(QDBusMessage::createTargetedSignal(
+            player, QStringLiteral("/"), QStringLiteral("org.zintraradio.HeldApplication"),
+            QStringLiteral("HoldBusThread"))));
+        ASSERT_TRUE(waitFor([&] { return gates.behind(); }));
+        ASSERT_TRUE(bus.send(mprisQuit(player)));
+        // The bus takes our messages in order: once it answers this, it has routed the Quit.
+        const QDBusMessage id =
+            bus.call(QDBusMessage::createMethodCall(
+                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
+                     QDBus::Block, hangGuardMilliseconds);
+        ASSERT_EQ(id.type(), QDBusMessage::ReplyMessage) << id.errorMessage().toStdString();
+        break;
+    }
     case QuitCase::Ask::ctrlQ:
         // The key waits in the first one's queue long before its held main thread goes on,
         // which is only once the launch has asked.
@@ -533,11 +559,21 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
         break;
     }
     ASSERT_TRUE(waitFor([&] { return gates.held(); }));
+    // A stage that holds a reading thread holds it with the quit unread.
+    if (std::string_view(test.stage).ends_with("-behind")) {
+        ASSERT_TRUE(waitFor([&] { return gates.behind(); }));
+    }
 
     // It has begun to quit: the launch asks it, and is no longer handed its window.
     auto second = launch.start();
     ASSERT_TRUE(waitFor([&] { return gates.asked() || second.waitFor(0ms).has_value(); }));
     gates.letGo();
+    // A launch handed the window that goes ends while the first one still runs.
+    std::optional<platform::ExitStatus> handed;
+    ASSERT_TRUE(waitFor(
+        [&] { return first.waitFor(0ms).has_value() || (handed = second.waitFor(0ms)).has_value(); }));
+    ASSERT_FALSE(handed.has_value()) << "the launch ended while the first one still ran: "
+                                     << handed->shellStatus();
     const auto firstEnded = first.waitFor(hangGuard);
     ASSERT_TRUE(firstEnded.has_value());
     EXPECT_TRUE(firstEnded->succeeded()) << firstEnded->shellStatus();
@@ -554,13 +590,18 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Launch, LaunchWhileQuitting,
-    testing::Values(QuitCase{"IdleQuitBySigtermHeldInItsShutdown", "quit", false, QuitCase::Ask::signal},
-                    QuitCase{"RecordingAStationQuitOverMprisHeldInItsShutdown", "quit", true,
-                             QuitCase::Ask::mpris},
-                    // Its event loop has not come to the quit yet when the launch asks.
-                    QuitCase{"BusyWhenSigtermCame", "busy", false, QuitCase::Ask::signal},
-                    QuitCase{"BusyWhenMprisQuitCame", "busy", false, QuitCase::Ask::mpris},
-                    QuitCase{"BusyWhenCtrlQCame", "busy", false, QuitCase::Ask::ctrlQ}),
+    testing::Values(
+        QuitCase{"IdleQuitBySigtermHeldInItsShutdown", "quit", false, QuitCase::Ask::signal},
+        QuitCase{"RecordingAStationQuitOverMprisHeldInItsShutdown", "quit", true, QuitCase::Ask::mpris},
+        // Its event loop has not come to the quit yet when the launch asks.
+        QuitCase{"BusyWhenSigtermCame", "busy", false, QuitCase::Ask::signal},
+        QuitCase{"BusyWhenMprisQuitCame", "busy", false, QuitCase::Ask::mpris},
+        QuitCase{"BusyWhenCtrlQCame", "busy", false, QuitCase::Ask::ctrlQ},
+        // The quit has reached it, but the thread that reads its bus or its display
+        // is behind when the launch asks: it reads on only once the request is taken.
+        QuitCase{"BusyWhenMprisQuitCameUnreadByItsBusThread", "bus-behind", false,
+                 QuitCase::Ask::mprisRouted},
+        QuitCase{"BusyWhenCtrlQCameUnreadByItsDisplayThread", "display-behind", false, QuitCase::Ask::ctrlQ}),
     [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 TEST(Launch, AFirstOneWhoseAnswerThreadCannotStartSaysSoAndRuns) {
