@@ -31,6 +31,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/prctl.h>
 #include <thread>
@@ -144,13 +145,20 @@ public:
     explicit ErrorText(platform::Process& process)
         : process_(process), reader_([this, fd = process.errorFd()] {
               char buffer[4096];
-              for (ssize_t got; (got = platform::readRetrying(fd, buffer, sizeof buffer)) > 0;)
+              for (ssize_t got; (got = platform::readRetrying(fd, buffer, sizeof buffer)) > 0;) {
+                  std::lock_guard lock(mutex_);
                   text_.append(buffer, static_cast<std::size_t>(got));
+              }
           }) {}
     ~ErrorText() { all(); }
     ErrorText(const ErrorText&) = delete;
     ErrorText& operator=(const ErrorText&) = delete;
 
+    // What it has written until now.
+    std::string soFar() const {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
     // All of it: ends the process if it still runs.
     const std::string& all() {
         if (reader_.joinable()) {
@@ -163,7 +171,8 @@ public:
 
 private:
     platform::Process& process_;
-    std::string text_;
+    mutable std::mutex mutex_;
+    std::string text_; // guarded by mutex_ while the reader runs
     std::thread reader_;
 };
 
@@ -378,6 +387,42 @@ TEST(Launch, ASecondLaunchWaitsForAFirstOneThatIsStoppedAndBringsItsWindowForwar
     EXPECT_TRUE(waitFor([&] { return display.front() == window; })) << "the first window comes forward";
     EXPECT_EQ(display.shownWindowOf(running.pid()), window);
     EXPECT_TRUE(quitsInOrder(running));
+}
+
+// A launch made while the first one is busy for longer than the launch's guard against a hang
+// (minutes in the program, a second here) says so, and waits on for the first one, whose window
+// then comes forward for it.
+TEST(Launch, ALaunchThatWaitsPastItsGuardForABusyFirstOneSaysSoAndBringsItsWindowForward) {
+    Display display;
+    ASSERT_TRUE(display.usable());
+    Launch launch;
+    launch.environment.erase("QT_QPA_PLATFORM"); // on the test's display, where windows stack
+    const Gates gates;
+    auto first = launch.startHeld({"busy", gates.folder.string()});
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] {
+        window = display.shownWindowOf(first.pid());
+        return window != XCB_WINDOW_NONE && launch.answering() && gates.held();
+    }));
+    const xcb_window_t cover = display.cover();
+    ASSERT_TRUE(waitFor([&] { return display.front() == cover; }));
+
+    auto second = launch.startHeld({"holder-guard", "1000"}, platform::StreamMode::Pipe);
+    ErrorText said(second);
+    const std::string busy = "ZintraRadio: another ZintraRadio holds " + launch.support.string() +
+                             " and is busy: waiting for it to answer\n";
+    ASSERT_TRUE(waitFor([&] { return said.soFar().find(busy) != std::string::npos || second.waitFor(0ms); }));
+    const auto early = second.waitFor(0ms);
+    ASSERT_FALSE(early.has_value()) << "gave up on a first one that lives: " << early->shellStatus() << "\n"
+                                    << said.all();
+
+    gates.letGo();
+    const auto ended = second.waitFor(hangGuard);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(ended->succeeded()) << ended->shellStatus();
+    EXPECT_TRUE(waitFor([&] { return display.front() == window; })) << "the first window comes forward";
+    EXPECT_EQ(said.all().find(busy), said.all().rfind(busy)) << "said more than once:\n" << said.all();
+    EXPECT_TRUE(quitsInOrder(first));
 }
 
 TEST(Launch, ASecondLaunchWaitingForAFirstOneThatDiesTakesOver) {
@@ -608,10 +653,24 @@ TEST(Launch, AFirstOneWhoseAnswerThreadCannotStartSaysSoAndRuns) {
     Launch launch;
     auto app = launch.startHeld({"no-answer-thread"}, platform::StreamMode::Pipe);
     ErrorText said(app);
-    EXPECT_TRUE(quitsInOrder(app));
-    EXPECT_NE(said.all().find("ZintraRadio: cannot start the thread that answers later launches\n"),
+    const std::string cannotAnswer = "ZintraRadio: cannot start the thread that answers later launches\n";
+    ASSERT_TRUE(
+        waitFor([&] { return said.soFar().find(cannotAnswer) != std::string::npos || app.waitFor(0ms); }));
+
+    // A later launch cannot ask it: it gives up once its guard has passed (a second here), and
+    // says so. Nothing comes forward for it later, since nothing took its request.
+    auto later = launch.startHeld({"holder-guard", "1000"}, platform::StreamMode::Pipe);
+    ErrorText laterSaid(later);
+    const auto ended = later.waitFor(hangGuard);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->shellStatus(), 1);
+    EXPECT_NE(laterSaid.all().find("ZintraRadio: another ZintraRadio holds " + launch.support.string() +
+                                   " but does not answer\n"),
               std::string::npos)
-        << said.all();
+        << laterSaid.all();
+
+    EXPECT_TRUE(quitsInOrder(app));
+    EXPECT_NE(said.all().find(cannotAnswer), std::string::npos) << said.all();
 }
 
 TEST(Launch, SigtermWhilePlayingAndRecordingFinishesTheRecordingAndSaves) {

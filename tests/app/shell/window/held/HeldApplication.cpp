@@ -9,7 +9,9 @@
 //   held-application display-behind <gates>  as busy, and Qt's thread that reads the X connection
 //                                            stops with the next key press it reads, before Qt
 //                                            has it;
-//   held-application no-answer-thread        the thread that answers later launches cannot start.
+//   held-application no-answer-thread        the thread that answers later launches cannot start;
+//   held-application holder-guard <ms>       a later launch waits for the running one as the
+//                                            program does for minutes, for <ms> milliseconds.
 // A hold writes <gates>/held and goes on once <gates>/go exists; a later launch's request to the
 // answer thread writes <gates>/asked. A reading thread held behind writes <gates>/behind and goes
 // on once <gates>/catch-up exists, which the main thread writes as it takes a later launch's
@@ -20,6 +22,7 @@
 #include <QDBusConnection>
 #include <QtQml/qqmlextensionplugin.h>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <dbus/dbus.h>
@@ -67,6 +70,13 @@ DBusHandlerResult holdBusThread(DBusConnection*, DBusMessage* message, void*) {
     return DBUS_HANDLER_RESULT_HANDLED;
 }
 
+int usage() {
+    std::fputs("usage: held-application quit|busy|bus-behind|display-behind <gates> | no-answer-thread | "
+               "holder-guard <milliseconds>\n",
+               stderr);
+    return 2;
+}
+
 xcb_generic_event_t* readByQt(xcb_generic_event_t* event) {
     if (event != nullptr && (event->response_type & 0x7f) == XCB_KEY_PRESS &&
         displayReaderArmed.exchange(false))
@@ -94,8 +104,17 @@ extern "C" xcb_generic_event_t* xcb_poll_for_queued_event(xcb_connection_t* conn
 
 int main(int argc, char** argv) {
     const std::string_view stage = argc > 1 ? argv[1] : "";
-    const fs::path gates = argc > 2 ? argv[2] : "";
+    const std::string_view argument = argc > 2 ? argv[2] : "";
     ZintraRadio::EntryOptions options;
+    if (stage == "holder-guard") {
+        int milliseconds = 0;
+        if (std::from_chars(argument.data(), argument.data() + argument.size(), milliseconds).ec !=
+            std::errc())
+            return usage();
+        options.holderGuard = std::chrono::milliseconds(milliseconds);
+        return ZintraRadio::runApplication(1, argv, options);
+    }
+    const fs::path gates = argument;
     if (stage == "quit" && !gates.empty()) {
         platform::FaultInjection::onPassing(platform::TestPoint::ShutDown,
                                             [gates] { holdUntilLetGo(gates); });
@@ -115,10 +134,7 @@ int main(int argc, char** argv) {
     } else if (stage == "no-answer-thread") {
         platform::FaultInjection::failNth(platform::Seam::ThreadStart, 1);
     } else {
-        std::fprintf(
-            stderr,
-            "usage: held-application quit|busy|bus-behind|display-behind <gates> | no-answer-thread\n");
-        return 2;
+        return usage();
     }
     if (!gates.empty())
         platform::FaultInjection::onPassing(platform::TestPoint::LaunchRequest,
