@@ -55,6 +55,9 @@ target_compile_definitions(ZintraRadioViews PUBLIC ZINTRARADIO_HAS_VIEWS
   ZINTRARADIO_VERSION="${PROJECT_VERSION}")
 target_link_libraries(ZintraRadioViews PUBLIC
   ZintraRadio Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::OpenGL Qt6::Widgets)
+# The shell's round trips on Qt's own X connection (shell/EventBarrier).
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+target_link_libraries(ZintraRadioViews PRIVATE PkgConfig::XCB)
 # Our sources are held to the warning flags; the module's generated ones are not.
 set_source_files_properties(${view_cpp} PROPERTIES COMPILE_OPTIONS "${ZINTRARADIO_WARNINGS}")
 # What programs link: the module with its static plugin, which they import with

@@ -19,6 +19,8 @@ enum class Seam { ProcessStart, HttpRequest, AtomicWrite, ThreadStart };
 // recordings and save.
 // LaunchRequest: the thread that answers later launches has read one's request and is about to
 // pass it on to the main thread (or, once a quit has begun, to answer it).
+// LaunchTaken: the main thread has taken a later launch's request and is about to make sure that
+// what reached the application before it has been handled, before it answers.
 // RecordingOffer: a decoder thread is about to hand a piece of audio to a recording.
 enum class TestPoint {
     RingWrite,
@@ -28,6 +30,7 @@ enum class TestPoint {
     PlaybackFailure,
     ShutDown,
     LaunchRequest,
+    LaunchTaken,
     RecordingOffer
 };
 

@@ -142,7 +142,8 @@ int runApplication(int argc, char** argv, const EntryOptions& options) {
     // Numbers in the C locale for the libraries that parse them (mpv among them).
     std::setlocale(LC_NUMERIC, "C");
 
-    SingleInstance instance(QString::fromStdString(ZazidEvoz::MediaFolders::support().string()));
+    SingleInstance instance(QString::fromStdString(ZazidEvoz::MediaFolders::support().string()),
+                            options.holderGuard.value_or(SingleInstance::holderGuard));
     if (!instance.problem().isEmpty())
         std::fprintf(stderr, "ZintraRadio: %s\n", qPrintable(instance.problem()));
     if (instance.role() == SingleInstance::Role::HandedOver)

@@ -3,7 +3,9 @@
 // playback, finishes recordings and saves before the process ends.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class QCoreApplication;
 class QQuickWindow;
@@ -13,6 +15,9 @@ namespace ZintraRadio {
 struct EntryOptions {
     // Called once, when the main window has shown its first frame (the start benchmark).
     std::function<void(QQuickWindow&)> firstFrame;
+    // How long a later launch waits for the running one before it says so (SingleInstance's
+    // holderGuard when unset; a test shortens it).
+    std::optional<std::chrono::milliseconds> holderGuard;
 };
 
 // Runs the application; returns the process's exit status.

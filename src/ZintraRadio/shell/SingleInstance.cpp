@@ -10,6 +10,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QThread>
+#include <cstdio>
 #include <future>
 #include <map>
 
@@ -157,8 +158,8 @@ QString SingleInstance::serverName(const QString& supportFolder) {
     return QStringLiteral("zintraradio-") + QString::fromLatin1(digest.left(24));
 }
 
-SingleInstance::SingleInstance(const QString& supportFolder, QObject* parent)
-    : QObject(parent), name_(serverName(supportFolder)) {
+SingleInstance::SingleInstance(const QString& supportFolder, std::chrono::milliseconds guard, QObject* parent)
+    : QObject(parent), guard_(guard), name_(serverName(supportFolder)) {
     if (!QDir().mkpath(supportFolder)) {
         problem_ = QStringLiteral("cannot create ") + supportFolder;
         return;
@@ -174,7 +175,7 @@ SingleInstance::SingleInstance(const QString& supportFolder, QObject* parent)
         problem_ = QStringLiteral("cannot lock ") + lock_->fileName();
         return;
     }
-    switch (handOver()) {
+    switch (handOver(supportFolder)) {
     case HandOver::Answered:
         role_ = Role::HandedOver;
         return;
@@ -211,12 +212,12 @@ bool SingleInstance::pass(quint64 id) {
 }
 
 void SingleInstance::take(quint64 id) {
-    // A quit asked before the request may still wait behind it: keys and clicks (Ctrl+Q, a
-    // menu's Quit, the window's close button) come from the window system's own source, which a
-    // pass of the loop sees to after the posted calls such as this one. The answer is decided on
-    // the next pass, once they have been handled.
-    QMetaObject::invokeMethod(
-        this, [this, id] { decide(id); }, Qt::QueuedConnection);
+    platform::FaultInjection::pass(platform::TestPoint::LaunchTaken);
+    // A quit asked before the request may not have reached the main thread yet: the media
+    // controls' Quit comes over the bus, keys and clicks (Ctrl+Q, a menu's Quit, the window's
+    // close button) through the window system, each read by a thread that a busy machine may
+    // leave behind. The answer is decided once what came before the request has been handled.
+    earlier_.afterEarlierEvents([this, id] { decide(id); });
 }
 
 void SingleInstance::decide(quint64 id) {
@@ -258,22 +259,28 @@ void SingleInstance::listen() {
     problem_ = answerer_->startListening();
 }
 
-SingleInstance::HandOver SingleInstance::handOver() {
-    // The holder may still be starting, or be busy: as long as it lives (holds the lock), its
-    // answer is worth waiting for. A holder that quits says so, and one that died says nothing:
-    // either leaves the lock to us once it is free. Until then each round asks again, since
-    // another launch may have taken the lock over in the meantime.
+SingleInstance::HandOver SingleInstance::handOver(const QString& supportFolder) {
+    // The holder may still be starting, or be busy: as long as it lives (holds the lock) and its
+    // answer thread holds our request, the answer is worth waiting for, however long it takes,
+    // and its window comes forward with it; past the guard the launch says once that it waits. A
+    // holder that quits says so, and one that died says nothing: either leaves the lock to us
+    // once it is free. Until then each round asks again, since another launch may have taken the
+    // lock over in the meantime. Only a holder that takes no request for the whole guard (it has
+    // nobody answering) is given up on: nothing of this launch is left with it.
     QElapsedTimer waited;
     waited.start();
-    const auto guardLeft = [&waited] { return waited.elapsed() < holderGuard.count(); };
-    while (guardLeft()) {
+    QElapsedTimer unheard; // since a request of ours last waited with the holder
+    unheard.start();
+    bool saidBusy = false;
+    while (unheard.elapsed() < guard_.count()) {
         QLocalSocket socket;
         socket.connectToServer(name_);
         if (socket.waitForConnected(500)) {
             socket.write(showRequest());
             socket.waitForBytesWritten(1000);
             // One request, answered whenever the holder comes to it.
-            while (socket.state() == QLocalSocket::ConnectedState && guardLeft()) {
+            while (socket.state() == QLocalSocket::ConnectedState) {
+                unheard.restart();
                 if (socket.canReadLine() || socket.waitForReadyRead(250)) {
                     if (!socket.canReadLine())
                         continue;
@@ -283,6 +290,13 @@ SingleInstance::HandOver SingleInstance::handOver() {
                 }
                 if (lock_->tryLock(0))
                     return HandOver::TookOver;
+                if (!saidBusy && waited.elapsed() >= guard_.count()) {
+                    saidBusy = true;
+                    std::fprintf(
+                        stderr,
+                        "ZintraRadio: another ZintraRadio holds %s and is busy: waiting for it to answer\n",
+                        qPrintable(supportFolder));
+                }
             }
         }
         if (lock_->tryLock(0))

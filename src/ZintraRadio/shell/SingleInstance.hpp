@@ -6,16 +6,21 @@
 // The first one listens from a thread of its own, from the moment it holds the lock, so a later
 // launch is heard while the first one still loads its window or is busy. It answers "ok" only
 // once its main thread has taken the request: a launch that ends on "ok" leaves a window that
-// comes forward. A later launch waits for the answer for as long as the holder lives; only a
-// holder that hangs for minutes is given up on.
+// comes forward. A later launch waits for the answer for as long as the holder lives, and says
+// once that it waits when that takes minutes; only a holder that takes no request for minutes
+// (nothing answers for it) is given up on, and then nothing of the launch is left with it.
 //
 // A quit may begin on any thread and by any way (a signal, Ctrl+Q, a menu's Quit, the media
 // controls, the closed window), and one that waits in the event loop is seen only by the main
-// thread. So the main thread takes a request only after what reached it before the request, and
-// once a quit has begun it answers "quitting": the window is going, and the launch takes the lock
-// over once it is free and starts. A request still waiting when the main thread takes no more
-// (a quit has begun, the instance goes) is answered "quitting" too.
+// thread, or is still unread by the thread that reads its connection (the bus, the display). So
+// the main thread decides a request only once what reached the application before it has been
+// handled (shell/EventBarrier), and once a quit has begun it answers "quitting": the window is
+// going, and the launch takes the lock over once it is free and starts. A request still waiting
+// when the main thread takes no more (a quit has begun, the instance goes) is answered
+// "quitting" too.
 #pragma once
+
+#include "shell/EventBarrier.hpp"
 
 #include <QLockFile>
 #include <QObject>
@@ -37,16 +42,19 @@ public:
         HandedOver // another one runs it and was asked to show its window
     };
 
-    // How long a later launch waits for a holder that lives but does not answer: a guard
-    // against one that hangs, far beyond how long a busy machine takes to start one.
+    // How long a later launch waits for a holder that lives before it says that the holder is
+    // busy (and waits on), or gives up on one that takes no request: far beyond how long a busy
+    // machine takes to start one.
     static constexpr std::chrono::milliseconds holderGuard = std::chrono::minutes(2);
 
-    // Takes the lock of `supportFolder` (created when missing) or hands over to its holder.
-    explicit SingleInstance(const QString& supportFolder, QObject* parent = nullptr);
+    // Takes the lock of `supportFolder` (created when missing) or hands over to its holder,
+    // which it waits for as `guard` says (holderGuard unless a test shortens it).
+    explicit SingleInstance(const QString& supportFolder, std::chrono::milliseconds guard = holderGuard,
+                            QObject* parent = nullptr);
     ~SingleInstance() override;
 
     Role role() const { return role_; }
-    // Why neither worked (the folder cannot be made, the holder does not answer); empty
+    // Why neither worked (the folder cannot be made, nothing answers for the holder); empty
     // otherwise. The launch then goes on without the guard.
     const QString& problem() const { return problem_; }
 
@@ -70,7 +78,7 @@ private:
     class Answerer;
     enum class HandOver { Answered, TookOver, NoAnswer };
 
-    HandOver handOver();
+    HandOver handOver(const QString& supportFolder);
     void listen();
     // From the answer thread: passes request `id` on to the main thread; false when the main
     // thread takes no more requests, and the request is to be answered "quitting".
@@ -82,11 +90,13 @@ private:
     bool stopTaking();
     void showRequested();
 
+    const std::chrono::milliseconds guard_;
     Role role_ = Role::First;
     QString problem_;
     QString name_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<Answerer> answerer_;
+    EventBarrier earlier_; // orders a request behind what reached the application before it
     std::function<void()> showWindow_;
     bool showPending_ = false; // a request came while there was no window to show
     std::atomic<bool> quitting_{false};

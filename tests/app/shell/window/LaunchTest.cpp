@@ -31,6 +31,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/prctl.h>
 #include <thread>
@@ -99,6 +100,8 @@ struct Gates {
 
     bool held() const { return fs::exists(folder / "held"); }
     bool asked() const { return fs::exists(folder / "asked"); }
+    // A thread that reads the bus or the display is held, what came after its hold unread.
+    bool behind() const { return fs::exists(folder / "behind"); }
     void letGo() const { std::ofstream{folder / "go"}; }
 };
 
@@ -142,13 +145,20 @@ public:
     explicit ErrorText(platform::Process& process)
         : process_(process), reader_([this, fd = process.errorFd()] {
               char buffer[4096];
-              for (ssize_t got; (got = platform::readRetrying(fd, buffer, sizeof buffer)) > 0;)
+              for (ssize_t got; (got = platform::readRetrying(fd, buffer, sizeof buffer)) > 0;) {
+                  std::lock_guard lock(mutex_);
                   text_.append(buffer, static_cast<std::size_t>(got));
+              }
           }) {}
     ~ErrorText() { all(); }
     ErrorText(const ErrorText&) = delete;
     ErrorText& operator=(const ErrorText&) = delete;
 
+    // What it has written until now.
+    std::string soFar() const {
+        std::lock_guard lock(mutex_);
+        return text_;
+    }
     // All of it: ends the process if it still runs.
     const std::string& all() {
         if (reader_.joinable()) {
@@ -161,7 +171,8 @@ public:
 
 private:
     platform::Process& process_;
-    std::string text_;
+    mutable std::mutex mutex_;
+    std::string text_; // guarded by mutex_ while the reader runs
     std::thread reader_;
 };
 
@@ -378,6 +389,42 @@ TEST(Launch, ASecondLaunchWaitsForAFirstOneThatIsStoppedAndBringsItsWindowForwar
     EXPECT_TRUE(quitsInOrder(running));
 }
 
+// A launch made while the first one is busy for longer than the launch's guard against a hang
+// (minutes in the program, a second here) says so, and waits on for the first one, whose window
+// then comes forward for it.
+TEST(Launch, ALaunchThatWaitsPastItsGuardForABusyFirstOneSaysSoAndBringsItsWindowForward) {
+    Display display;
+    ASSERT_TRUE(display.usable());
+    Launch launch;
+    launch.environment.erase("QT_QPA_PLATFORM"); // on the test's display, where windows stack
+    const Gates gates;
+    auto first = launch.startHeld({"busy", gates.folder.string()});
+    xcb_window_t window = XCB_WINDOW_NONE;
+    ASSERT_TRUE(waitFor([&] {
+        window = display.shownWindowOf(first.pid());
+        return window != XCB_WINDOW_NONE && launch.answering() && gates.held();
+    }));
+    const xcb_window_t cover = display.cover();
+    ASSERT_TRUE(waitFor([&] { return display.front() == cover; }));
+
+    auto second = launch.startHeld({"holder-guard", "1000"}, platform::StreamMode::Pipe);
+    ErrorText said(second);
+    const std::string busy = "ZintraRadio: another ZintraRadio holds " + launch.support.string() +
+                             " and is busy: waiting for it to answer\n";
+    ASSERT_TRUE(waitFor([&] { return said.soFar().find(busy) != std::string::npos || second.waitFor(0ms); }));
+    const auto early = second.waitFor(0ms);
+    ASSERT_FALSE(early.has_value()) << "gave up on a first one that lives: " << early->shellStatus() << "\n"
+                                    << said.all();
+
+    gates.letGo();
+    const auto ended = second.waitFor(hangGuard);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_TRUE(ended->succeeded()) << ended->shellStatus();
+    EXPECT_TRUE(waitFor([&] { return display.front() == window; })) << "the first window comes forward";
+    EXPECT_EQ(said.all().find(busy), said.all().rfind(busy)) << "said more than once:\n" << said.all();
+    EXPECT_TRUE(quitsInOrder(first));
+}
+
 TEST(Launch, ASecondLaunchWaitingForAFirstOneThatDiesTakesOver) {
     Launch first;
     auto dying = first.start();
@@ -453,7 +500,8 @@ struct QuitCase {
     const char* name;
     const char* stage; // where the first one is held: see held/HeldApplication.cpp
     bool records;
-    enum class Ask { signal, mpris, ctrlQ } ask;
+    // mprisRouted: the Quit is sent, and the bus has routed it once it answers the sender.
+    enum class Ask { signal, mpris, mprisRouted, ctrlQ } ask;
 };
 void PrintTo(const QuitCase& test, std::ostream* out) {
     *out << test.name;
@@ -471,6 +519,11 @@ QString mediaPlayerOf(QDBusConnection& bus, pid_t pid) {
         return !player.isEmpty();
     });
     return player;
+}
+
+QDBusMessage mprisQuit(const QString& player) {
+    return QDBusMessage::createMethodCall(player, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                          QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
 }
 
 TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
@@ -500,7 +553,8 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
             return false;
         })) << "nothing recorded";
     }
-    if (std::string_view(test.stage) == "busy") {
+    // Every stage but "quit" holds its main thread after the first frame.
+    if (std::string_view(test.stage) != "quit") {
         ASSERT_TRUE(waitFor([&] { return gates.held(); }));
     }
 
@@ -514,9 +568,7 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
         QDBusConnection bus = QDBusConnection::sessionBus();
         const QString player = mediaPlayerOf(bus, first.pid());
         ASSERT_FALSE(player.isEmpty());
-        ASSERT_TRUE(bus.send(QDBusMessage::createMethodCall(player, QStringLiteral("/org/mpris/MediaPlayer2"),
-                                                            QStringLiteral("org.mpris.MediaPlayer2"),
-                                                            QStringLiteral("Quit"))));
+        ASSERT_TRUE(bus.send(mprisQuit(player)));
         // Its bus connection reads messages in order and answers a ping itself, busy main
         // thread or not: once the ping is answered, the Quit waits for the main thread.
         const QDBusMessage ping = bus.call(
@@ -526,6 +578,25 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
         ASSERT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
         break;
     }
+    case QuitCase::Ask::mprisRouted: {
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QString player = mediaPlayerOf(bus, first.pid());
+        ASSERT_FALSE(player.isEmpty());
+        // Its bus thread stops here, and reads nothing the bus sends it after this.
+        ASSERT_TRUE(bus.send(QDBusMessage::createTargetedSignal(
+            player, QStringLiteral("/"), QStringLiteral("org.zintraradio.HeldApplication"),
+            QStringLiteral("HoldBusThread"))));
+        ASSERT_TRUE(waitFor([&] { return gates.behind(); }));
+        ASSERT_TRUE(bus.send(mprisQuit(player)));
+        // The bus takes our messages in order: once it answers this, it has routed the Quit.
+        const QDBusMessage id =
+            bus.call(QDBusMessage::createMethodCall(
+                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
+                     QDBus::Block, hangGuardMilliseconds);
+        ASSERT_EQ(id.type(), QDBusMessage::ReplyMessage) << id.errorMessage().toStdString();
+        break;
+    }
     case QuitCase::Ask::ctrlQ:
         // The key waits in the first one's queue long before its held main thread goes on,
         // which is only once the launch has asked.
@@ -533,11 +604,21 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
         break;
     }
     ASSERT_TRUE(waitFor([&] { return gates.held(); }));
+    // A stage that holds a reading thread holds it with the quit unread.
+    if (std::string_view(test.stage).ends_with("-behind")) {
+        ASSERT_TRUE(waitFor([&] { return gates.behind(); }));
+    }
 
     // It has begun to quit: the launch asks it, and is no longer handed its window.
     auto second = launch.start();
     ASSERT_TRUE(waitFor([&] { return gates.asked() || second.waitFor(0ms).has_value(); }));
     gates.letGo();
+    // A launch handed the window that goes ends while the first one still runs.
+    std::optional<platform::ExitStatus> handed;
+    ASSERT_TRUE(waitFor(
+        [&] { return first.waitFor(0ms).has_value() || (handed = second.waitFor(0ms)).has_value(); }));
+    ASSERT_FALSE(handed.has_value()) << "the launch ended while the first one still ran: "
+                                     << handed->shellStatus();
     const auto firstEnded = first.waitFor(hangGuard);
     ASSERT_TRUE(firstEnded.has_value());
     EXPECT_TRUE(firstEnded->succeeded()) << firstEnded->shellStatus();
@@ -554,23 +635,42 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Launch, LaunchWhileQuitting,
-    testing::Values(QuitCase{"IdleQuitBySigtermHeldInItsShutdown", "quit", false, QuitCase::Ask::signal},
-                    QuitCase{"RecordingAStationQuitOverMprisHeldInItsShutdown", "quit", true,
-                             QuitCase::Ask::mpris},
-                    // Its event loop has not come to the quit yet when the launch asks.
-                    QuitCase{"BusyWhenSigtermCame", "busy", false, QuitCase::Ask::signal},
-                    QuitCase{"BusyWhenMprisQuitCame", "busy", false, QuitCase::Ask::mpris},
-                    QuitCase{"BusyWhenCtrlQCame", "busy", false, QuitCase::Ask::ctrlQ}),
+    testing::Values(
+        QuitCase{"IdleQuitBySigtermHeldInItsShutdown", "quit", false, QuitCase::Ask::signal},
+        QuitCase{"RecordingAStationQuitOverMprisHeldInItsShutdown", "quit", true, QuitCase::Ask::mpris},
+        // Its event loop has not come to the quit yet when the launch asks.
+        QuitCase{"BusyWhenSigtermCame", "busy", false, QuitCase::Ask::signal},
+        QuitCase{"BusyWhenMprisQuitCame", "busy", false, QuitCase::Ask::mpris},
+        QuitCase{"BusyWhenCtrlQCame", "busy", false, QuitCase::Ask::ctrlQ},
+        // The quit has reached it, but the thread that reads its bus or its display
+        // is behind when the launch asks: it reads on only once the request is taken.
+        QuitCase{"BusyWhenMprisQuitCameUnreadByItsBusThread", "bus-behind", false,
+                 QuitCase::Ask::mprisRouted},
+        QuitCase{"BusyWhenCtrlQCameUnreadByItsDisplayThread", "display-behind", false, QuitCase::Ask::ctrlQ}),
     [](const testing::TestParamInfo<QuitCase>& info) { return std::string(info.param.name); });
 
 TEST(Launch, AFirstOneWhoseAnswerThreadCannotStartSaysSoAndRuns) {
     Launch launch;
     auto app = launch.startHeld({"no-answer-thread"}, platform::StreamMode::Pipe);
     ErrorText said(app);
-    EXPECT_TRUE(quitsInOrder(app));
-    EXPECT_NE(said.all().find("ZintraRadio: cannot start the thread that answers later launches\n"),
+    const std::string cannotAnswer = "ZintraRadio: cannot start the thread that answers later launches\n";
+    ASSERT_TRUE(
+        waitFor([&] { return said.soFar().find(cannotAnswer) != std::string::npos || app.waitFor(0ms); }));
+
+    // A later launch cannot ask it: it gives up once its guard has passed (a second here), and
+    // says so. Nothing comes forward for it later, since nothing took its request.
+    auto later = launch.startHeld({"holder-guard", "1000"}, platform::StreamMode::Pipe);
+    ErrorText laterSaid(later);
+    const auto ended = later.waitFor(hangGuard);
+    ASSERT_TRUE(ended.has_value());
+    EXPECT_EQ(ended->shellStatus(), 1);
+    EXPECT_NE(laterSaid.all().find("ZintraRadio: another ZintraRadio holds " + launch.support.string() +
+                                   " but does not answer\n"),
               std::string::npos)
-        << said.all();
+        << laterSaid.all();
+
+    EXPECT_TRUE(quitsInOrder(app));
+    EXPECT_NE(said.all().find(cannotAnswer), std::string::npos) << said.all();
 }
 
 TEST(Launch, SigtermWhilePlayingAndRecordingFinishesTheRecordingAndSaves) {
