@@ -3,6 +3,7 @@
 #include "ZazidEvoz/core/MediaFolders.hpp"
 #include "state/QtValues.hpp"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -59,6 +60,11 @@ bool desktopDialogInUse(const QFileDialog& dialog) {
     return dialog.testAttribute(Qt::WA_DontShowOnScreen);
 }
 
+// While a path is typed into its name field, Qt's dialog selects in its list the row each partial
+// path names, "." and ".." among them, and the folder above may stay selected: selected rows come
+// before the text, so "../Albums" chose the folder above as well as Albums (a folder dialog) or
+// entered the folder above (an open dialog). A path typed is taken as typed.
+//
 // Qt's save dialog takes what is typed as a file to write: a name in a folder that is not there
 // (which then cannot be written) and a folder typed with a slash ("new/" becomes "new/.m3u")
 // alike, and it adds the suffix before it looks for a folder ("Music" becomes "Music.m3u" beside
@@ -74,6 +80,8 @@ public:
     bool replacesUnasked = false;
 
     void accept() override {
+        if (!desktopDialogInUse(*this))
+            dropRowsSelectedWhileTyping();
         const QStringList files = selectedFiles();
         if (files.isEmpty())
             return QFileDialog::accept();
@@ -105,6 +113,16 @@ public:
     }
 
 private:
+    void dropRowsSelectedWhileTyping() {
+        const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        if (name == nullptr || list == nullptr || list->selectionModel() == nullptr)
+            return;
+        const QString typed = name->text();
+        if (typed.contains(QLatin1Char('/')) || typed.startsWith(QLatin1Char('~')))
+            list->selectionModel()->clearSelection();
+    }
+
     // The file chosen without the default suffix.
     QString fileAsTyped() {
         const QString suffix = defaultSuffix();
@@ -209,7 +227,11 @@ QFileDialog* FileChooser::makeDialog(const QString& startAt) {
 
 void FileChooser::finish(QFileDialog& dialog, bool wasAccepted) {
     const bool replacesUnasked = static_cast<ChooserDialog&>(dialog).replacesUnasked;
-    const QList<QUrl> chosen = wasAccepted ? dialog.selectedUrls() : QList<QUrl>();
+    // A path typed relative to the folder shown comes back as such ("/a/b/../c").
+    QList<QUrl> chosen;
+    if (wasAccepted)
+        for (const QUrl& url : dialog.selectedUrls())
+            chosen.append(url.isLocalFile() ? QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile())) : url);
     dialog_.clear();
     Q_EMIT shownChanged();
     if (!wasAccepted || chosen.isEmpty()) {

@@ -8,6 +8,7 @@
 #include "ZazidEvoz/catalogue/PlaylistImporter.hpp"
 #include "ZazidEvoz/core/MediaFolders.hpp"
 #include "ZazidEvoz/platform/FileURL.hpp"
+#include "kit/FileChooser.hpp"
 #include "state/MusicUI.hpp"
 #include "support/Sandbox.hpp"
 
@@ -23,11 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
+#include <xcb/xcb.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -263,43 +266,97 @@ protected:
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, point);
     }
 
-    // The widget the keyboard reaches: a pop-up on show (the name field's completions), else the
-    // focus widget of the active window.
-    static QWidget* keyboard() {
-        if (QWidget* popup = QApplication::activePopupWidget())
-            return popup;
-        return QApplication::focusWidget();
+    // Keys through the X server, as a keyboard sends them (xdotool, by the XTest extension): they
+    // reach the window that has the keyboard, and the list of completions that comes up as a path
+    // is typed takes them, as it takes a user's. Returns once the server has them; what they
+    // bring about is waited for.
+    static void sendKeys(const QStringList& arguments, bool busy = false) {
+        QProcess xdotool;
+        // The sanitizer's runtime that the test's display preloads stays out of the tool.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LD_PRELOAD"));
+        xdotool.setProcessEnvironment(environment);
+        xdotool.start(QStringLiteral("xdotool"), arguments);
+        // A window busy elsewhere gets the keys typed meanwhile all at once, when it comes to them.
+        if (busy)
+            xdotool.waitForFinished(hangGuardMilliseconds);
+        ASSERT_TRUE(pumpUntil([&] { return xdotool.state() == QProcess::NotRunning; }));
+        ASSERT_EQ(xdotool.exitStatus(), QProcess::NormalExit);
+        ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
     }
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        QWidget* target = keyboard();
-        ASSERT_NE(target, nullptr) << "nothing has the keyboard";
-        QTest::keyClick(target, key, modifiers);
+    static void press(const char* key) {
+        sendKeys({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromLatin1(key)});
     }
-    static void typeKeys(const QString& text) {
-        for (const QChar c : text) {
-            QWidget* target = keyboard();
-            ASSERT_NE(target, nullptr) << "nothing has the keyboard";
-            if (c.unicode() < 0x80) {
-                QTest::keyClick(target, c.toLatin1());
-            } else {
-                QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(c), {});
-                QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(c), {});
+    // Letters beyond the key map the test's X server starts with get keys of their own, as a
+    // user's keyboard layout has them: xdotool would map a spare key for each such letter and
+    // take it back at once, and a busy program may read the key after it was taken back.
+    static void giveKeysTo(const QString& text) {
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        ASSERT_EQ(xcb_connection_has_error(connection), 0);
+        const xcb_setup_t* setup = xcb_get_setup(connection);
+        const int keys = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* map = xcb_get_keyboard_mapping_reply(
+            connection, xcb_get_keyboard_mapping(connection, setup->min_keycode, keys), nullptr);
+        ASSERT_NE(map, nullptr);
+        const int perKey = map->keysyms_per_keycode;
+        xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(map);
+        for (const QChar letter : text) {
+            if (letter.unicode() < 0x80)
+                continue;
+            // Latin-1 letters are their own key symbols; the others are Unicode's plus 0x1000000.
+            const xcb_keysym_t symbol = letter.unicode() < 0x100 ? letter.unicode() : 0x1000000 + letter.unicode();
+            if (std::find(symbols, symbols + keys * perKey, symbol) != symbols + keys * perKey)
+                continue;
+            for (int key = 0; key < keys; ++key) {
+                xcb_keysym_t* row = symbols + key * perKey;
+                if (std::any_of(row, row + perKey, [](xcb_keysym_t s) { return s != 0; }))
+                    continue;
+                std::fill(row, row + perKey, symbol);
+                xcb_change_keyboard_mapping(connection, 1, static_cast<xcb_keycode_t>(setup->min_keycode + key),
+                                            static_cast<uint8_t>(perKey), row);
+                break;
             }
         }
+        std::free(map);
+        // The server has the keys once it has answered a request sent after them.
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        xcb_disconnect(connection);
     }
-    // Clicks into the name field and types `text` in place of what it held. The click makes the
-    // dialog the active window, as a window manager does (a message box that closed may have
-    // left none active: the test's X server runs none).
-    void typeName(QFileDialog& dialog, const QString& text) {
+    // At a hand's pace: the dialog goes on between two keys as it does while a user types; or,
+    // `ahead` of a window that is busy, which then takes them all at once.
+    static void typeKeys(const QString& text, bool ahead = false) {
+        ASSERT_NO_FATAL_FAILURE(giveKeysTo(text));
+        sendKeys({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("--"), text},
+                 ahead);
+    }
+    // Clicks into the name field, its text selected to be typed over. The click makes the dialog
+    // the active window, as a window manager does (a message box that closed may have left none
+    // active: the test's X server runs none).
+    void focusName(QFileDialog& dialog) {
         QLineEdit* field = nameField(dialog);
         ASSERT_NE(field, nullptr);
         dialog.activateWindow();
         ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == &dialog; }));
         QTest::mouseClick(field, Qt::LeftButton);
         ASSERT_TRUE(pumpUntil([&] { return field->hasFocus(); }));
-        press(Qt::Key_A, Qt::ControlModifier);
-        typeKeys(text);
-        ASSERT_EQ(field->text(), text);
+        if (!field->text().isEmpty()) {
+            ASSERT_NO_FATAL_FAILURE(press("ctrl+a"));
+            ASSERT_TRUE(pumpUntil([&] { return field->selectedText() == field->text(); }));
+        }
+    }
+    // Types `text` into the name field in place of what it held.
+    void typeName(QFileDialog& dialog, const QString& text) {
+        ASSERT_NO_FATAL_FAILURE(focusName(dialog));
+        ASSERT_NO_FATAL_FAILURE(typeKeys(text));
+        QLineEdit* field = nameField(dialog);
+        ASSERT_TRUE(pumpUntil([&] { return field->text() == text; })) << field->text().toStdString();
+    }
+    // Types `text` and Return into the name field ahead of a window that is busy elsewhere (held
+    // here): it takes them all at once when it comes to them, as a busy program does.
+    void typeAhead(QFileDialog& dialog, const QString& text) {
+        ASSERT_NO_FATAL_FAILURE(focusName(dialog));
+        ASSERT_NO_FATAL_FAILURE(typeKeys(text, true));
+        ASSERT_NO_FATAL_FAILURE(sendKeys({QStringLiteral("key"), QStringLiteral("Return")}, true));
     }
     void clickButton(QPushButton* button) {
         ASSERT_NE(button, nullptr);
@@ -403,6 +460,7 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
     const fs::path evening = writePlaylist(blank / "evening list.m3u");
     const fs::path morning = writePlaylist(umlaut / "mörning.m3u");
     const fs::path typedFile = writePlaylist(root / "typed.m3u");
+    const fs::path up = writePlaylist(root / "up.m3u");
     const fs::path notes = root / "notes.txt";
     std::ofstream(notes) << "not a playlist\n";
     fs::copy_file(colourPicture("0x6020c0"), root / "cover.png");
@@ -411,7 +469,7 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
     fs::copy_file(colourPicture("0xc06020"), umlaut / "bild ä.png");
     // Folders to add, one a case: a folder added twice would not show the second time.
     for (const char* name : {"Album Button", "Album Return", "Album Shown", "Album Down A", "Album Down B", "Album Typed",
-                             "Album ö"})
+                             "Album ö", "Album Up"})
         fs::create_directories(root / "albums" / name);
     const fs::path albums = root / "albums";
     const fs::path missing = root / "usb" / "Music";
@@ -423,6 +481,7 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
         enum class Press { returnKey, button, cancel, downThenButton, doubleClickThenButton } press = Press::returnKey;
         Expected outcome = chosen({});
         fs::path folder = {}; // where the dialog is before the case; the root when empty
+        bool ahead = false;   // typed ahead of a busy window, which takes the keys all at once
     };
     using Press = Case::Press;
     struct Dialog {
@@ -445,6 +504,9 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
              {"home", {}, "~", Press::returnKey, enters(home)},
              {"relative", {}, "With Blank/", Press::button, enters(blank)},
              {"parent", {}, "..", Press::returnKey, enters(root), sub},
+             // Qt's list selects the folder above as ".." is typed; the path is what counts.
+             {"relative-up", {}, "../other", Press::returnKey, enters(root / "other"), sub, true},
+             {"relative-up-file", {}, "../up.m3u", Press::returnKey, chosen({up}), sub, true},
              {"file-path", {}, QString::fromStdString(typedFile.string()), Press::button, chosen({typedFile})},
              {"blank", {}, "With Blank/evening list.m3u", Press::returnKey, chosen({evening})},
              {"non-ascii", {}, "Pläylists ü/mörning.m3u", Press::button, chosen({morning})},
@@ -469,6 +531,7 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
              {"folder-named", {}, "other", Press::button, enters(root / "other")},
              {"folder-slash", {}, "With Blank/", Press::returnKey, enters(blank)},
              {"parent", {}, "..", Press::returnKey, enters(root), sub},
+             {"relative-up", {}, "../up list", Press::returnKey, chosen({root / "up list.m3u"}), sub, true},
              {"blank", {}, "With Blank/new list", Press::button, chosen({blank / "new list.m3u"})},
              {"non-ascii", {}, "Pläylists ü/ä", Press::returnKey, chosen({umlaut / "ä.m3u"})},
              {"missing-folder", {}, QString::fromStdString((missing / "x").string()), Press::returnKey,
@@ -498,6 +561,7 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
               chosen({albums / "Album Typed"})},
              {"non-ascii", {}, "albums/Album ö", Press::button, chosen({albums / "Album ö"})},
              {"parent", {}, "..", Press::returnKey, enters(root), sub},
+             {"relative-up", {}, "../Album Up", Press::returnKey, chosen({albums / "Album Up"}), albums / "Album Shown", true},
              {"file-path", {}, QString::fromStdString(notes.string()), Press::returnKey,
               refused(fmt::format("“{}” is not a folder.", notes.string()))},
              {"missing-folder", {}, QString::fromStdString(missing.string()), Press::returnKey,
@@ -552,14 +616,17 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
                 ASSERT_TRUE(pumpUntil([&] { return nameField(*shown)->text() == c.pick; }))
                     << "the name field shows the row picked: " << nameField(*shown)->text().toStdString();
             }
-            if (!c.typed.isEmpty()) {
+            MessageAnswer answer(QMessageBox::Ok);
+            if (c.ahead) {
+                ASSERT_NO_FATAL_FAILURE(typeAhead(*shown, c.typed));
+            } else if (!c.typed.isEmpty()) {
                 ASSERT_NO_FATAL_FAILURE(typeName(*shown, c.typed));
             }
-            const QString typing = nameField(*shown)->text();
-            MessageAnswer answer(QMessageBox::Ok);
+            const QString typing = c.ahead ? c.typed : nameField(*shown)->text();
             switch (c.press) {
             case Press::returnKey:
-                press(Qt::Key_Return);
+                if (!c.ahead)
+                    press("Return");
                 break;
             case Press::button:
                 clickButton(acceptButton(*shown));
@@ -571,7 +638,7 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
                 // The list shows its rows as they come and sorts them a moment later: the row
                 // below is the next name once they are sorted, as a user sees them.
                 ASSERT_TRUE(pumpUntil([&] { return sortedByName(*fileList(*shown)); }));
-                press(Qt::Key_Down);
+                press("Down");
                 ASSERT_TRUE(pumpUntil([&] { return nameField(*shown)->text() == "Album Down B"; }))
                     << "Down picks the next row: " << nameField(*shown)->text().toStdString();
                 clickButton(acceptButton(*shown));
@@ -607,7 +674,11 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
                 QStringList expected;
                 for (const fs::path& path : c.outcome.paths)
                     expected << QString::fromStdString(path.string());
-                EXPECT_EQ(selected.front().front().toStringList(), expected);
+                // A path typed relative to the folder shown comes as such: "/a/sub/../b".
+                QStringList files;
+                for (const QString& file : selected.front().front().toStringList())
+                    files << QDir::cleanPath(file);
+                EXPECT_EQ(files.join(" | ").toStdString(), expected.join(" | ").toStdString());
                 EXPECT_TRUE(pumpUntil([&] { return dialog.took(c.outcome.paths); })) << "the model took it";
                 EXPECT_EQ(answer.boxes(), 0) << answer.texts().join(" / ").toStdString();
                 break;
@@ -660,7 +731,7 @@ TEST_F(Dialogs, ExportProposesANameAndAsksOnceBeforeReplacingAFile) {
         SCOPED_TRACE(typed.toStdString());
         ASSERT_NO_FATAL_FAILURE(typeName(*dialog, typed));
         MessageAnswer no(QMessageBox::No);
-        press(Qt::Key_Return);
+        press("Return");
         ASSERT_TRUE(pumpUntil([&] { return no.boxes() == 1 && QApplication::activeModalWidget() == dialog; }));
         EXPECT_TRUE(no.texts().front().contains("mine.m3u already exists")) << no.texts().front().toStdString();
         EXPECT_TRUE(dialog->isVisible()) << "No keeps the dialog";
@@ -696,7 +767,7 @@ TEST_F(Dialogs, ChooseCoverShowsThePictureAndSaveWritesItIntoTheFile) {
     QFileDialog* dialog = dialogOnScreen();
     ASSERT_NE(dialog, nullptr);
     ASSERT_NO_FATAL_FAILURE(typeName(*dialog, QString::fromStdString(picture.string())));
-    press(Qt::Key_Return);
+    press("Return");
     ASSERT_TRUE(waitForNoDialog());
     ASSERT_TRUE(pumpUntil([&] { return preview->property("showsPicture").toBool(); }));
     EXPECT_EQ(preview->property("file").toString().toStdString(), picture.string());
@@ -740,7 +811,7 @@ TEST_F(Dialogs, EachDialogStartsInAFittingFolderOverTheWindowAndReadable) {
     dialog->setDirectory(QString::fromStdString(lists.string()));
     ASSERT_NO_FATAL_FAILURE(clickRow(*dialog, "b-morning.pls"));
     expectReadable(*dialog, "windowrun-dialog-import.png");
-    press(Qt::Key_Return);
+    press("Return");
     ASSERT_TRUE(waitForNoDialog());
     show("favorites"); // the stations panel and its dialogs go
     openStationsMenu("menuImportFile");
@@ -770,4 +841,29 @@ TEST_F(Dialogs, EachDialogStartsInAFittingFolderOverTheWindowAndReadable) {
     expectOverTheWindow(*dialog);
     cancel(*dialog);
     ui->music()->setEditing(std::nullopt);
+}
+
+// A path typed ahead of a busy window, Return and all, is chosen as typed. Qt's dialog selects in
+// its list the folder ".." names as the path is typed; taking the keys at once, it came to Return
+// with that folder still selected and chose it as well: "../Album" added the folder above too.
+TEST_F(Dialogs, AFolderPathTypedAheadOfABusyWindowIsChosenAsTyped) {
+    const fs::path root = ZazidEvoz::testkit::makeTemporaryFolder("ahead");
+    for (const char* name : {"start", "sub", "Album 1", "Album 2", "Album 3"})
+        fs::create_directories(root / name);
+    for (const char* album : {"Album 1", "Album 2", "Album 3"}) {
+        SCOPED_TRACE(album);
+        FileChooser chooser;
+        chooser.setProperty("fileMode", QVariant::fromValue(FileChooser::FileMode::OpenFolder));
+        QSignalSpy accepted(&chooser, &FileChooser::accepted);
+        chooser.open(QString::fromStdString((root / "start").string()));
+        QFileDialog* dialog = dialogOnScreen();
+        ASSERT_NE(dialog, nullptr);
+        dialog->setDirectory(QString::fromStdString((root / "sub").string()));
+        ASSERT_NO_FATAL_FAILURE(typeAhead(*dialog, QStringLiteral("../") + QString::fromLatin1(album)));
+        ASSERT_TRUE(pumpUntil([&] { return accepted.count() == 1; }));
+        std::vector<std::string> chosen;
+        for (const QUrl& url : chooser.selectedFiles())
+            chosen.push_back(url.toLocalFile().toStdString());
+        EXPECT_EQ(chosen, std::vector<std::string>{(root / album).string()});
+    }
 }
