@@ -640,10 +640,14 @@ struct AudioEngine::DecoderLog {
     char titleBreak = '\n';
 };
 
-bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log, FirstAudioWatch watch, bool& gaveUp,
-                       std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop) {
+std::uint64_t AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log, FirstAudioWatch watch,
+                                bool& gaveUp, std::atomic<std::uint64_t>& pumpedFrames,
+                                std::stop_token stop) {
     constexpr std::size_t primeSamples = primeFrames * 2;
-    bool hadAudio = false;
+    // The watch for first audio ends with a playable amount of this decoder's own: neither a
+    // blip nor what an earlier attempt left in the ring is a station that answered.
+    const std::uint64_t firstFrame = pumpedFrames;
+    const auto played = [&] { return pumpedFrames - firstFrame >= primeFrames; };
     // Each wake-up of this thread costs more than the copying it does: while the ring is well
     // ahead of the output and the pipe is empty, rest, and then take what ffmpeg wrote
     // meanwhile in one go. The log is read as it comes, rest or not; a stop ends a rest at
@@ -665,7 +669,7 @@ bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log, FirstA
         for (;;) {
             // The log goes first: ffmpeg names a title once it has written the audio before
             // it, so what waits in the pipe then is at most what it wrote since.
-            auto readable = waitForDecoder(fd, log.fd, hadAudio ? std::nullopt : watch.deadline);
+            auto readable = waitForDecoder(fd, log.fd, played() ? std::nullopt : watch.deadline);
             if (readable.log) {
                 if (!readLog(generation, log, fd, pumpedFrames))
                     log.fd = -1;
@@ -711,7 +715,6 @@ bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log, FirstA
                 remaining -= stored;
                 if (ring_.count() < primeSamples)
                     continue;
-                hadAudio = true;
                 std::uint64_t becamePlaying = 0; // the serial of the change, if any
                 {
                     std::lock_guard guard(lock_);
@@ -733,7 +736,7 @@ bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log, FirstA
                 rest();
         }
     }
-    return hadAudio || ring_.count() > 1;
+    return pumpedFrames - firstFrame;
 }
 
 std::chrono::milliseconds AudioEngine::untilNextTitleHeard(std::uint64_t generation,
@@ -1005,7 +1008,9 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
         };
     }
     bool gaveUp = false;
-    bool hadAudio = pump(generation, outputPipe.get(), log, {deadline, keepTrying}, gaveUp, pumpedFrames, stop);
+    const std::uint64_t frames =
+        pump(generation, outputPipe.get(), log, {deadline, keepTrying}, gaveUp, pumpedFrames, stop);
+    const bool played = frames >= primeFrames;
     // The relay ends before the pipe whose filling it reads to place its titles closes. Its
     // verdict is read once it has ended: it gives it only as it ends, and the pump may have
     // stopped first (the decoder ended, or the station's time to answer ran out).
@@ -1042,11 +1047,14 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     // All the audio this decoder gave is pumped: its titles stand in the recording now.
     reportAllTitles(generation, false);
 
-    if (!isCurrent(generation) || (status.succeeded() && hadAudio))
+    if (!isCurrent(generation))
         return {};
+    const bool clean = status.succeeded() && frames > 0;
+    if (clean && played)
+        return {true, {}, true};
     if (lastError.empty())
-        lastError = hadAudio ? "stream interrupted" : gaveUp ? gaveUpMessage : noAudioMessage;
-    return {false, lastError, hadAudio};
+        lastError = frames > 0 ? "stream interrupted" : gaveUp ? gaveUpMessage : noAudioMessage;
+    return {clean, lastError, played};
 }
 
 AudioEngine::StreamAnswer AudioEngine::streamAnswer(const PlaybackSource& source, std::stop_token stop) {
@@ -1109,11 +1117,14 @@ void AudioEngine::runLoop(std::uint64_t generation, const PlaybackSource& source
         if (!isCurrent(generation))
             return;
         // A server that names the wrong type must not keep the stream from playing.
-        if (answer.format && !result.clean && !result.hadAudio)
+        if (answer.format && !result.clean && !result.played)
             forgetStreamFormat(source.url);
+        // A live source's decoder that gave less than a playable amount (a blip, then a drop)
+        // did not bring the station back, however it ended: that is an attempt that failed.
+        const bool ended = result.clean && (result.played || !isLive(generation, source));
         int next = attempt + 1;
-        if (!result.clean) {
-            if (result.hadAudio) {
+        if (!ended) {
+            if (result.played) {
                 if (!isLive(generation, source)) {
                     fail(generation, result.message);
                     return;
@@ -1125,6 +1136,10 @@ void AudioEngine::runLoop(std::uint64_t generation, const PlaybackSource& source
             } else if (attempt >= maxReconnects) {
                 fail(generation, unreachableMessage(result.message));
                 return;
+            } else if (!primed_) {
+                // What it gave is not heard: kept, the blips of the next attempts would add
+                // up to a start of their own.
+                ring_.clear(generation);
             }
             reportForPlay(generation, EngineEvents::Reconnecting{next, maxReconnects});
             setReconnecting();

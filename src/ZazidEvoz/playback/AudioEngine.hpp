@@ -132,9 +132,9 @@ public:
 
 private:
     struct StreamResult {
-        bool clean = true;
-        std::string message; // for a failure
-        bool hadAudio = false;
+        bool clean = true;   // the decoder ended well after some audio: the source's end
+        std::string message; // why it ended otherwise, or why what it gave was not enough
+        bool played = false; // it gave a playable amount of audio (primeFrames) of its own
     };
     // A title from the decoder's log, waiting for its audio: first to be pumped (the recorder
     // then has all that came before it), then to be heard.
@@ -204,10 +204,10 @@ private:
         std::function<bool()> keepTrying;
     };
     // Takes the decoder's output into the ring and the recorder, and reads its log meanwhile.
-    // Returns whether audio arrived. Gives up (setting `gaveUp`) as `watch` says when no audio
-    // has arrived.
-    bool pump(std::uint64_t generation, int fd, DecoderLog& log, FirstAudioWatch watch, bool& gaveUp,
-              std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop);
+    // Returns how many frames the decoder gave. Gives up (setting `gaveUp`) as `watch` says
+    // while it has not given a playable amount.
+    std::uint64_t pump(std::uint64_t generation, int fd, DecoderLog& log, FirstAudioWatch watch, bool& gaveUp,
+                       std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop);
     // What an HTTP stream's server says it sends: remembered, or asked of the server once.
     StreamAnswer streamAnswer(const PlaybackSource& source, std::stop_token stop);
     void forgetStreamFormat(const std::string& url);
