@@ -711,10 +711,11 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
         ++requests;
         page(response);
     });
-    // Long enough for the decoder to give up on it as no sound.
+    // Long enough for the decoder to give up on it as no sound; it does not begin as markup
+    // does, so it goes to the decoder.
     server.server.Get("/long-page", [&](const httplib::Request&, httplib::Response& response) {
         ++requests;
-        response.set_content("<html><body>" + std::string(200000, 'x') + "</body></html>", "text/html");
+        response.set_content("Back soon. " + std::string(200000, 'x'), "text/html");
     });
     // Three seconds of the stream to its first two listeners (the engine's look at its type and
     // the decoder's connection), which then drops, and the page for good.
@@ -751,10 +752,11 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
 
 // A portal that sends the start of its page and holds the connection: the decoder gives up on
 // what it read of it and ends while the station's relay still waits for the rest. The play
-// fails as a page, not as a station that could not be reached. The decoder starts late, once
-// the whole start of the page waits in its pipe, so the relay is sure to wait by then.
+// fails as a page, not as a station that could not be reached. The page does not begin as
+// markup does, so it goes to the decoder, which starts late, once the whole start of the page
+// waits in its pipe, so the relay is sure to wait by then.
 TEST(AudioEngine, APageThatNeverEndsIsSaidAsAPageThoughTheDecoderEndsFirst) {
-    const std::string page = "<html><body>" + std::string(40000, 'x');
+    const std::string page = "Back soon. " + std::string(40000, 'x');
     FixedAnswerStation station("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page);
     const auto folder = makeTemporaryFolder("late-decoder");
     auto fake = writeScript(folder / "ffmpeg", "head -c " + std::to_string(page.size()) + " > '" +
@@ -766,6 +768,30 @@ TEST(AudioEngine, APageThatNeverEndsIsSaidAsAPageThoughTheDecoderEndsFirst) {
     harness.engine().answerTime = hangGuard; // only against a hang: each decoder ends by itself
     harness.engine().play({station.url(), std::nullopt, true});
     ASSERT_TRUE(harness.waitForState(Kind::failed));
+    EXPECT_EQ(harness.engine().state().message, "The station sent a web page instead of audio.");
+    EXPECT_EQ(harness.reconnects().size(), 6u);
+}
+
+// A portal's page that never ends and keeps coming, slower than the decoder could ever give
+// up on it: its first bytes say it is a page, so each attempt ends there instead of once the
+// station's time to answer is up (here only a hang's).
+TEST(AudioEngine, APageThatNeverEndsIsSaidAsAPageByItsFirstBytes) {
+    const auto page = makeTemporaryFolder("portal") / "portal.html";
+    std::ofstream(page) << "<!DOCTYPE html>\n<html><head><title>Portal</title></head><body>\n"
+                        << "<p>Please wait while we connect you.</p>\n</body></html>\n";
+    StreamServer server;
+    StreamSpec spec;
+    spec.media = page;
+    spec.contentType = "text/html; charset=utf-8";
+    spec.bytesPerSecond = 100;
+    spec.burstSeconds = 1;
+    server.addStream("/portal", spec);
+    server.start();
+    auto sleeper = std::make_shared<platform::RecordingSleeper>();
+    EngineHarness harness(sleeper);
+    harness.engine().answerTime = hangGuard;
+    harness.engine().play({server.url("/portal"), std::nullopt, true});
+    ASSERT_TRUE(harness.waitForState(Kind::failed)) << harness.reconnects().size() << " attempts ended";
     EXPECT_EQ(harness.engine().state().message, "The station sent a web page instead of audio.");
     EXPECT_EQ(harness.reconnects().size(), 6u);
 }
