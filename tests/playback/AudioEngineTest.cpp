@@ -62,6 +62,13 @@ bool endsInSilence(const std::filesystem::path& file, std::size_t offset) {
     return written.size() > samples && peakOf({written.end() - samples, written.end()}) == 0.0f;
 }
 
+// Every time rule of the engine's attempts at a hang's length: each attempt then ends by itself
+// however busy the machine, not because a look-up, a format trial or a station's time to answer
+// took longer than they would on an idle one.
+void onlyAHangEndsAnAttempt(AudioEngine& engine) {
+    engine.answerTime = engine.typeLookUpTime = engine.formatTrialTime = hangGuard;
+}
+
 StreamSpec icyStream() {
     StreamSpec spec;
     spec.media = toneMp3();
@@ -677,7 +684,7 @@ TEST(AudioEngine, AStationThatSendsABlipAndDropsFailsAfterItsAttempts) {
         FixedAnswerStation station("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + blip, c.then);
         auto sleeper = std::make_shared<platform::RecordingSleeper>();
         EngineHarness harness(sleeper);
-        harness.engine().answerTime = hangGuard; // only against a hang: each attempt ends by itself
+        onlyAHangEndsAnAttempt(harness.engine());
         harness.engine().play({station.url(), std::nullopt, true});
         // Attempts that start again at 1 go on for ever: the seventh is as good as the end.
         ASSERT_TRUE(harness.waitFor([&] {
@@ -735,9 +742,9 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
         requests = 0;
         auto sleeper = std::make_shared<platform::RecordingSleeper>();
         EngineHarness harness(sleeper);
-        // Every attempt ends by itself, the page's and the decoder's: the time to answer only
-        // guards against a hang.
-        harness.engine().answerTime = hangGuard;
+        // Every attempt ends by itself, the page's and the decoder's: the look-up of the type is
+        // made once and the stream that played is not given up as one of another format.
+        onlyAHangEndsAnAttempt(harness.engine());
         harness.engine().play({server.url(path), std::nullopt, true});
         ASSERT_TRUE(harness.waitForState(Kind::failed));
         EXPECT_EQ(harness.engine().state().message, "The station sent a web page instead of audio.");

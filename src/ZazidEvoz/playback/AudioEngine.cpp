@@ -38,7 +38,6 @@ constexpr auto pumpRest = std::chrono::milliseconds(250);
 constexpr int decoderPipeBytes = 128 * 1024;
 constexpr std::size_t bytesPerFrame = 8;
 constexpr std::size_t maxErrorCharacters = 220;
-constexpr auto formatTrialTime = std::chrono::seconds(5);
 // Of a stream in the format it was forced to, a decoder finds frames in far less than this.
 constexpr std::uint64_t formatTrialBytes = 32 * 1024;
 
@@ -429,9 +428,10 @@ void AudioEngine::play(const PlaybackSource& source) {
 
 void AudioEngine::startDecoder(std::uint64_t generation, const PlaybackSource& source,
                                const std::string& ffmpeg) {
-    runs_.emplace_back([this, generation, source, path = ffmpeg, answer = answerTime](std::stop_token stop) {
+    const Patience patience{answerTime, typeLookUpTime, formatTrialTime};
+    runs_.emplace_back([this, generation, source, path = ffmpeg, patience](std::stop_token stop) {
         platform::setCurrentThreadName("ZR decoder");
-        runLoop(generation, source, path, answer, stop);
+        runLoop(generation, source, path, patience, stop);
     });
 }
 
@@ -893,7 +893,7 @@ void AudioEngine::queueRelayedTitle(std::uint64_t generation, const std::string&
 
 AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const PlaybackSource& source,
                                               const std::string& ffmpeg, const StreamAnswer& answer,
-                                              std::chrono::milliseconds answerTime,
+                                              const Patience& patience,
                                               std::atomic<std::uint64_t>& pumpedFrames,
                                               std::stop_token stop) {
     const std::optional<std::string>& inputFormat = answer.format;
@@ -986,11 +986,11 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     std::optional<std::chrono::steady_clock::time_point> deadline;
     std::string gaveUpMessage = noAudioMessage;
     if (!source.hasFeeder() && platform::isHttpURL(source.url)) {
-        deadline = now + answerTime;
+        deadline = now + patience.answer;
         gaveUpMessage = noAnswerMessage;
     }
-    if (inputFormat && (!deadline || now + formatTrialTime < *deadline)) {
-        deadline = now + formatTrialTime;
+    if (inputFormat && (!deadline || now + patience.formatTrial < *deadline)) {
+        deadline = now + patience.formatTrial;
         gaveUpMessage = noAudioMessage;
     }
     // A busy machine may keep a decoder from the first seconds of a stream for longer than the
@@ -998,7 +998,7 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     // the stream to tell, and the station once it has had its time to answer.
     std::function<bool()> keepTrying;
     if (relay && inputFormat) {
-        keepTrying = [&, answerDeadline = now + answerTime] {
+        keepTrying = [&, answerDeadline = now + patience.answer] {
             if (relay->bytesTaken() >= formatTrialBytes)
                 return false;
             if (std::chrono::steady_clock::now() < answerDeadline)
@@ -1057,7 +1057,9 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     return {clean, lastError, played};
 }
 
-AudioEngine::StreamAnswer AudioEngine::streamAnswer(const PlaybackSource& source, std::stop_token stop) {
+AudioEngine::StreamAnswer AudioEngine::streamAnswer(const PlaybackSource& source,
+                                                    std::chrono::milliseconds lookUpTime,
+                                                    std::stop_token stop) {
     if (source.hasFeeder() || !platform::isHttpURL(source.url) || isHlsURL(source.url))
         return {};
     {
@@ -1068,8 +1070,8 @@ AudioEngine::StreamAnswer AudioEngine::streamAnswer(const PlaybackSource& source
     // One short request for the response headers only; bounded so that it never costs more
     // than the probing it saves.
     platform::HttpRequest request = stationStreamRequest(source.url);
-    request.idleTimeout = 2000ms;
-    request.totalTimeout = 2000ms;
+    request.idleTimeout = lookUpTime;
+    request.totalTimeout = lookUpTime;
     request.maxBodyBytes = 64 * 1024;
     StreamAnswer answer;
     bool answered = false;
@@ -1104,7 +1106,7 @@ void AudioEngine::forgetStreamFormat(const std::string& url) {
 }
 
 void AudioEngine::runLoop(std::uint64_t generation, const PlaybackSource& source, const std::string& ffmpeg,
-                          std::chrono::milliseconds answerTime, std::stop_token stop) {
+                          Patience patience, std::stop_token stop) {
     int attempt = 0;
     // Across the attempts, as the ring keeps what the last one left. The station's relay reads
     // it too, to place the titles it finds.
@@ -1112,8 +1114,8 @@ void AudioEngine::runLoop(std::uint64_t generation, const PlaybackSource& source
     for (;;) {
         if (!isCurrent(generation))
             return;
-        const auto answer = streamAnswer(source, stop);
-        StreamResult result = stream(generation, source, ffmpeg, answer, answerTime, pumpedFrames, stop);
+        const auto answer = streamAnswer(source, patience.typeLookUp, stop);
+        StreamResult result = stream(generation, source, ffmpeg, answer, patience, pumpedFrames, stop);
         if (!isCurrent(generation))
             return;
         // A server that names the wrong type must not keep the stream from playing.
