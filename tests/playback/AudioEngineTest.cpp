@@ -62,6 +62,13 @@ bool endsInSilence(const std::filesystem::path& file, std::size_t offset) {
     return written.size() > samples && peakOf({written.end() - samples, written.end()}) == 0.0f;
 }
 
+// Every time rule of the engine's attempts at a hang's length: each attempt then ends by itself
+// however busy the machine, not because a look-up, a format trial or a station's time to answer
+// took longer than they would on an idle one.
+void onlyAHangEndsAnAttempt(AudioEngine& engine) {
+    engine.answerTime = engine.typeLookUpTime = engine.formatTrialTime = hangGuard;
+}
+
 StreamSpec icyStream() {
     StreamSpec spec;
     spec.media = toneMp3();
@@ -578,12 +585,14 @@ TEST(AudioEngine, UnreachableStreamFailsAfterSixAttempts) {
     EXPECT_EQ(std::count(states.begin(), states.end(), Kind::playing), 0);
 }
 
-// A station that takes every connection and then sends no audio: it reads the request, sends
-// `answer` (nothing, its headers, the start of a page) and then nothing more, holding the
-// connection open.
-class SilentStation {
+// A station that takes every connection, reads the request, sends `answer` (nothing, its
+// headers, the start of a page, a blip of audio) and then nothing more: it holds the
+// connection open, or closes it, or resets it.
+class FixedAnswerStation {
 public:
-    explicit SilentStation(std::string answer) : answer_(std::move(answer)) {
+    enum class Then { holds, closes, resets };
+    explicit FixedAnswerStation(std::string answer, Then then = Then::holds)
+        : answer_(std::move(answer)), then_(then) {
         listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -596,7 +605,7 @@ public:
         port_ = ntohs(address.sin_port);
         thread_ = std::thread([this] { serve(); });
     }
-    ~SilentStation() {
+    ~FixedAnswerStation() {
         ::shutdown(listener_, SHUT_RDWR); // ends the accept()
         thread_.join();
         for (int connection : connections_)
@@ -622,10 +631,19 @@ private:
             }
             if (!answer_.empty())
                 ::send(connection, answer_.data(), answer_.size(), MSG_NOSIGNAL);
+            if (then_ == Then::resets) {
+                const linger abort{1, 0}; // a close that sends a reset
+                ::setsockopt(connection, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            }
+            if (then_ != Then::holds) {
+                connections_.pop_back();
+                ::close(connection);
+            }
         }
     }
 
     const std::string answer_;
+    const Then then_;
     int listener_ = -1;
     int port_ = 0;
     std::vector<int> connections_; // serve() only, then the destructor
@@ -635,7 +653,7 @@ private:
 TEST(AudioEngine, AStationThatNeverSendsAudioIsGivenUpInSecondsAndSaidToBeUnreachable) {
     for (bool answers : {false, true}) {
         SCOPED_TRACE(answers ? "answers, then nothing" : "never answers");
-        SilentStation station(answers ? "HTTP/1.0 200 OK\r\nicy-name: Silent\r\n\r\n" : "");
+        FixedAnswerStation station(answers ? "HTTP/1.0 200 OK\r\nicy-name: Silent\r\n\r\n" : "");
         auto sleeper = std::make_shared<platform::RecordingSleeper>();
         EngineHarness harness(sleeper);
         harness.engine().answerTime = 1s;
@@ -644,6 +662,43 @@ TEST(AudioEngine, AStationThatNeverSendsAudioIsGivenUpInSecondsAndSaidToBeUnreac
         EXPECT_EQ(harness.reconnects().size(), 6u);
         EXPECT_EQ(harness.engine().state().message,
                   "The station could not be reached (no answer from the station).");
+    }
+}
+
+// A station that sends a blip of audio and then drops, again and again: a connection brings the
+// station back only with a playable amount of audio, so such a station fails after its attempts
+// as one that never played, with its reason, and never shows as playing: the blips do not add up
+// to a start of their own either.
+TEST(AudioEngine, AStationThatSendsABlipAndDropsFailsAfterItsAttempts) {
+    const std::string blip = toneMp3Bytes().substr(0, streamBytesPerSecond / 10); // 0.1 s
+    const struct {
+        FixedAnswerStation::Then then;
+        std::string message;
+    } cases[] = {
+        {FixedAnswerStation::Then::resets,
+         "The station could not be reached (Failure when receiving data from the peer)."},
+        {FixedAnswerStation::Then::closes, "The station could not be reached (stream interrupted)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        FixedAnswerStation station("HTTP/1.0 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n" + blip, c.then);
+        auto sleeper = std::make_shared<platform::RecordingSleeper>();
+        EngineHarness harness(sleeper);
+        onlyAHangEndsAnAttempt(harness.engine());
+        harness.engine().play({station.url(), std::nullopt, true});
+        // Attempts that start again at 1 go on for ever: the seventh is as good as the end.
+        ASSERT_TRUE(harness.waitFor([&] {
+            return (harness.engine().state().kind == Kind::failed &&
+                    harness.states().back() == Kind::failed) ||
+                   harness.reconnects().size() > 6;
+        }));
+        std::vector<int> attempts;
+        for (const auto& reconnect : harness.reconnects())
+            attempts.push_back(reconnect.attempt);
+        EXPECT_EQ(attempts, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+        EXPECT_EQ(harness.engine().state().message, c.message);
+        const auto states = harness.states();
+        EXPECT_EQ(std::count(states.begin(), states.end(), Kind::playing), 0);
     }
 }
 
@@ -663,10 +718,11 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
         ++requests;
         page(response);
     });
-    // Long enough for the decoder to give up on it as no sound.
+    // Long enough for the decoder to give up on it as no sound; it does not begin as markup
+    // does, so it goes to the decoder.
     server.server.Get("/long-page", [&](const httplib::Request&, httplib::Response& response) {
         ++requests;
-        response.set_content("<html><body>" + std::string(200000, 'x') + "</body></html>", "text/html");
+        response.set_content("Back soon. " + std::string(200000, 'x'), "text/html");
     });
     // Three seconds of the stream to its first two listeners (the engine's look at its type and
     // the decoder's connection), which then drops, and the page for good.
@@ -686,9 +742,9 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
         requests = 0;
         auto sleeper = std::make_shared<platform::RecordingSleeper>();
         EngineHarness harness(sleeper);
-        // Every attempt ends by itself, the page's and the decoder's: the time to answer only
-        // guards against a hang.
-        harness.engine().answerTime = hangGuard;
+        // Every attempt ends by itself, the page's and the decoder's: the look-up of the type is
+        // made once and the stream that played is not given up as one of another format.
+        onlyAHangEndsAnAttempt(harness.engine());
         harness.engine().play({server.url(path), std::nullopt, true});
         ASSERT_TRUE(harness.waitForState(Kind::failed));
         EXPECT_EQ(harness.engine().state().message, "The station sent a web page instead of audio.");
@@ -703,11 +759,12 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
 
 // A portal that sends the start of its page and holds the connection: the decoder gives up on
 // what it read of it and ends while the station's relay still waits for the rest. The play
-// fails as a page, not as a station that could not be reached. The decoder starts late, once
-// the whole start of the page waits in its pipe, so the relay is sure to wait by then.
+// fails as a page, not as a station that could not be reached. The page does not begin as
+// markup does, so it goes to the decoder, which starts late, once the whole start of the page
+// waits in its pipe, so the relay is sure to wait by then.
 TEST(AudioEngine, APageThatNeverEndsIsSaidAsAPageThoughTheDecoderEndsFirst) {
-    const std::string page = "<html><body>" + std::string(40000, 'x');
-    SilentStation station("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page);
+    const std::string page = "Back soon. " + std::string(40000, 'x');
+    FixedAnswerStation station("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n" + page);
     const auto folder = makeTemporaryFolder("late-decoder");
     auto fake = writeScript(folder / "ffmpeg", "head -c " + std::to_string(page.size()) + " > '" +
                                                    (folder / "page").string() + "'\nexec " + ffmpegPath() +
@@ -718,6 +775,30 @@ TEST(AudioEngine, APageThatNeverEndsIsSaidAsAPageThoughTheDecoderEndsFirst) {
     harness.engine().answerTime = hangGuard; // only against a hang: each decoder ends by itself
     harness.engine().play({station.url(), std::nullopt, true});
     ASSERT_TRUE(harness.waitForState(Kind::failed));
+    EXPECT_EQ(harness.engine().state().message, "The station sent a web page instead of audio.");
+    EXPECT_EQ(harness.reconnects().size(), 6u);
+}
+
+// A portal's page that never ends and keeps coming, slower than the decoder could ever give
+// up on it: its first bytes say it is a page, so each attempt ends there instead of once the
+// station's time to answer is up (here only a hang's).
+TEST(AudioEngine, APageThatNeverEndsIsSaidAsAPageByItsFirstBytes) {
+    const auto page = makeTemporaryFolder("portal") / "portal.html";
+    std::ofstream(page) << "<!DOCTYPE html>\n<html><head><title>Portal</title></head><body>\n"
+                        << "<p>Please wait while we connect you.</p>\n</body></html>\n";
+    StreamServer server;
+    StreamSpec spec;
+    spec.media = page;
+    spec.contentType = "text/html; charset=utf-8";
+    spec.bytesPerSecond = 100;
+    spec.burstSeconds = 1;
+    server.addStream("/portal", spec);
+    server.start();
+    auto sleeper = std::make_shared<platform::RecordingSleeper>();
+    EngineHarness harness(sleeper);
+    harness.engine().answerTime = hangGuard;
+    harness.engine().play({server.url("/portal"), std::nullopt, true});
+    ASSERT_TRUE(harness.waitForState(Kind::failed)) << harness.reconnects().size() << " attempts ended";
     EXPECT_EQ(harness.engine().state().message, "The station sent a web page instead of audio.");
     EXPECT_EQ(harness.reconnects().size(), 6u);
 }

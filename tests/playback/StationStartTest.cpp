@@ -160,6 +160,9 @@ TEST(StationStart, EveryKindOfSourceStillPlays) {
     StreamSpec mislabelled = mp3;
     mislabelled.media = toneAdts(); // AAC sent as "audio/mpeg", as some stations do
     server.addStream("/mislabelled", mislabelled);
+    StreamSpec labelledAsAPage = mp3;
+    labelledAsAPage.contentType = "text/html";
+    server.addStream("/labelled-as-a-page", labelledAsAPage);
     server.addFolder("/hls", hlsFolder());
     server.http().server.Get("/moved", [&](const httplib::Request&, httplib::Response& response) {
         response.set_redirect(server.url("/mp3"));
@@ -174,6 +177,7 @@ TEST(StationStart, EveryKindOfSourceStillPlays) {
         {"hls", {server.url("/hls/live.m3u8"), std::nullopt, true}},
         {"redirect", {server.url("/moved"), std::nullopt, true}},
         {"mislabelled", {server.url("/mislabelled"), std::nullopt, true}},
+        {"labelled as a page", {server.url("/labelled-as-a-page"), std::nullopt, true}},
         {"file", {toneMp3().string(), std::nullopt, false}},
         {"feeder",
          {"https://www.youtube.com/watch?v=x", std::vector<std::string>{"/bin/cat", toneOggOpus().string()},
@@ -380,6 +384,32 @@ TEST(StationStart, AStationsAnswerIsReadAsAStreamReaderReadsIt) {
         EXPECT_TRUE(isWebPageContentType(type)) << type;
     for (std::string_view type : {"audio/mpeg", "text/plain", "application/octet-stream", ""})
         EXPECT_FALSE(isWebPageContentType(type)) << type;
+    // A body said to be a page is one when it begins as a page does; audio, even started
+    // mid-frame on a '<', does not.
+    const struct {
+        std::string_view bytes;
+        BodyStart start;
+    } bodies[] = {
+        {"<!DOCTYPE html>\n<html>", BodyStart::markup},
+        {"\xEF\xBB\xBF\r\n  <HTML lang=\"en\">", BodyStart::markup},
+        {"<?xml version=\"1.0\"?>", BodyStart::markup},
+        {"<!-- maintenance -->", BodyStart::markup},
+        {"<p>Back soon</p>", BodyStart::markup},
+        {"<body\n>", BodyStart::markup},
+        {"", BodyStart::undecided},
+        {"\xEF\xBB", BodyStart::undecided},
+        {" \r\n", BodyStart::undecided},
+        {"<ht", BodyStart::undecided},
+        {"<b", BodyStart::undecided},
+        {"<bx", BodyStart::other},
+        {"<\xFF\xFB\x90\x64", BodyStart::other},
+        {"\xFF\xFB\x90\x64<html>", BodyStart::other},
+        {"ID3\x04", BodyStart::other},
+        {"OggS", BodyStart::other},
+        {"Back soon", BodyStart::other},
+    };
+    for (const auto& c : bodies)
+        EXPECT_EQ(bodyStartOf(c.bytes), c.start) << ::testing::PrintToString(std::string(c.bytes));
 }
 
 // A station's answer of a told length that came whole has ended, as the decoder's own reader

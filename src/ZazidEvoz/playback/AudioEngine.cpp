@@ -38,7 +38,6 @@ constexpr auto pumpRest = std::chrono::milliseconds(250);
 constexpr int decoderPipeBytes = 128 * 1024;
 constexpr std::size_t bytesPerFrame = 8;
 constexpr std::size_t maxErrorCharacters = 220;
-constexpr auto formatTrialTime = std::chrono::seconds(5);
 // Of a stream in the format it was forced to, a decoder finds frames in far less than this.
 constexpr std::uint64_t formatTrialBytes = 32 * 1024;
 
@@ -429,9 +428,10 @@ void AudioEngine::play(const PlaybackSource& source) {
 
 void AudioEngine::startDecoder(std::uint64_t generation, const PlaybackSource& source,
                                const std::string& ffmpeg) {
-    runs_.emplace_back([this, generation, source, path = ffmpeg, answer = answerTime](std::stop_token stop) {
+    const Patience patience{answerTime, typeLookUpTime, formatTrialTime};
+    runs_.emplace_back([this, generation, source, path = ffmpeg, patience](std::stop_token stop) {
         platform::setCurrentThreadName("ZR decoder");
-        runLoop(generation, source, path, answer, stop);
+        runLoop(generation, source, path, patience, stop);
     });
 }
 
@@ -640,10 +640,14 @@ struct AudioEngine::DecoderLog {
     char titleBreak = '\n';
 };
 
-bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log, FirstAudioWatch watch, bool& gaveUp,
-                       std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop) {
+std::uint64_t AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log, FirstAudioWatch watch,
+                                bool& gaveUp, std::atomic<std::uint64_t>& pumpedFrames,
+                                std::stop_token stop) {
     constexpr std::size_t primeSamples = primeFrames * 2;
-    bool hadAudio = false;
+    // The watch for first audio ends with a playable amount of this decoder's own: neither a
+    // blip nor what an earlier attempt left in the ring is a station that answered.
+    const std::uint64_t firstFrame = pumpedFrames;
+    const auto played = [&] { return pumpedFrames - firstFrame >= primeFrames; };
     // Each wake-up of this thread costs more than the copying it does: while the ring is well
     // ahead of the output and the pipe is empty, rest, and then take what ffmpeg wrote
     // meanwhile in one go. The log is read as it comes, rest or not; a stop ends a rest at
@@ -665,7 +669,7 @@ bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log, FirstA
         for (;;) {
             // The log goes first: ffmpeg names a title once it has written the audio before
             // it, so what waits in the pipe then is at most what it wrote since.
-            auto readable = waitForDecoder(fd, log.fd, hadAudio ? std::nullopt : watch.deadline);
+            auto readable = waitForDecoder(fd, log.fd, played() ? std::nullopt : watch.deadline);
             if (readable.log) {
                 if (!readLog(generation, log, fd, pumpedFrames))
                     log.fd = -1;
@@ -711,7 +715,6 @@ bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log, FirstA
                 remaining -= stored;
                 if (ring_.count() < primeSamples)
                     continue;
-                hadAudio = true;
                 std::uint64_t becamePlaying = 0; // the serial of the change, if any
                 {
                     std::lock_guard guard(lock_);
@@ -733,7 +736,7 @@ bool AudioEngine::pump(std::uint64_t generation, int fd, DecoderLog& log, FirstA
                 rest();
         }
     }
-    return hadAudio || ring_.count() > 1;
+    return pumpedFrames - firstFrame;
 }
 
 std::chrono::milliseconds AudioEngine::untilNextTitleHeard(std::uint64_t generation,
@@ -890,7 +893,7 @@ void AudioEngine::queueRelayedTitle(std::uint64_t generation, const std::string&
 
 AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const PlaybackSource& source,
                                               const std::string& ffmpeg, const StreamAnswer& answer,
-                                              std::chrono::milliseconds answerTime,
+                                              const Patience& patience,
                                               std::atomic<std::uint64_t>& pumpedFrames,
                                               std::stop_token stop) {
     const std::optional<std::string>& inputFormat = answer.format;
@@ -983,11 +986,11 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     std::optional<std::chrono::steady_clock::time_point> deadline;
     std::string gaveUpMessage = noAudioMessage;
     if (!source.hasFeeder() && platform::isHttpURL(source.url)) {
-        deadline = now + answerTime;
+        deadline = now + patience.answer;
         gaveUpMessage = noAnswerMessage;
     }
-    if (inputFormat && (!deadline || now + formatTrialTime < *deadline)) {
-        deadline = now + formatTrialTime;
+    if (inputFormat && (!deadline || now + patience.formatTrial < *deadline)) {
+        deadline = now + patience.formatTrial;
         gaveUpMessage = noAudioMessage;
     }
     // A busy machine may keep a decoder from the first seconds of a stream for longer than the
@@ -995,7 +998,7 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     // the stream to tell, and the station once it has had its time to answer.
     std::function<bool()> keepTrying;
     if (relay && inputFormat) {
-        keepTrying = [&, answerDeadline = now + answerTime] {
+        keepTrying = [&, answerDeadline = now + patience.answer] {
             if (relay->bytesTaken() >= formatTrialBytes)
                 return false;
             if (std::chrono::steady_clock::now() < answerDeadline)
@@ -1005,7 +1008,9 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
         };
     }
     bool gaveUp = false;
-    bool hadAudio = pump(generation, outputPipe.get(), log, {deadline, keepTrying}, gaveUp, pumpedFrames, stop);
+    const std::uint64_t frames =
+        pump(generation, outputPipe.get(), log, {deadline, keepTrying}, gaveUp, pumpedFrames, stop);
+    const bool played = frames >= primeFrames;
     // The relay ends before the pipe whose filling it reads to place its titles closes. Its
     // verdict is read once it has ended: it gives it only as it ends, and the pump may have
     // stopped first (the decoder ended, or the station's time to answer ran out).
@@ -1042,14 +1047,19 @@ AudioEngine::StreamResult AudioEngine::stream(std::uint64_t generation, const Pl
     // All the audio this decoder gave is pumped: its titles stand in the recording now.
     reportAllTitles(generation, false);
 
-    if (!isCurrent(generation) || (status.succeeded() && hadAudio))
+    if (!isCurrent(generation))
         return {};
+    const bool clean = status.succeeded() && frames > 0;
+    if (clean && played)
+        return {true, {}, true};
     if (lastError.empty())
-        lastError = hadAudio ? "stream interrupted" : gaveUp ? gaveUpMessage : noAudioMessage;
-    return {false, lastError, hadAudio};
+        lastError = frames > 0 ? "stream interrupted" : gaveUp ? gaveUpMessage : noAudioMessage;
+    return {clean, lastError, played};
 }
 
-AudioEngine::StreamAnswer AudioEngine::streamAnswer(const PlaybackSource& source, std::stop_token stop) {
+AudioEngine::StreamAnswer AudioEngine::streamAnswer(const PlaybackSource& source,
+                                                    std::chrono::milliseconds lookUpTime,
+                                                    std::stop_token stop) {
     if (source.hasFeeder() || !platform::isHttpURL(source.url) || isHlsURL(source.url))
         return {};
     {
@@ -1060,8 +1070,8 @@ AudioEngine::StreamAnswer AudioEngine::streamAnswer(const PlaybackSource& source
     // One short request for the response headers only; bounded so that it never costs more
     // than the probing it saves.
     platform::HttpRequest request = stationStreamRequest(source.url);
-    request.idleTimeout = 2000ms;
-    request.totalTimeout = 2000ms;
+    request.idleTimeout = lookUpTime;
+    request.totalTimeout = lookUpTime;
     request.maxBodyBytes = 64 * 1024;
     StreamAnswer answer;
     bool answered = false;
@@ -1096,7 +1106,7 @@ void AudioEngine::forgetStreamFormat(const std::string& url) {
 }
 
 void AudioEngine::runLoop(std::uint64_t generation, const PlaybackSource& source, const std::string& ffmpeg,
-                          std::chrono::milliseconds answerTime, std::stop_token stop) {
+                          Patience patience, std::stop_token stop) {
     int attempt = 0;
     // Across the attempts, as the ring keeps what the last one left. The station's relay reads
     // it too, to place the titles it finds.
@@ -1104,16 +1114,19 @@ void AudioEngine::runLoop(std::uint64_t generation, const PlaybackSource& source
     for (;;) {
         if (!isCurrent(generation))
             return;
-        const auto answer = streamAnswer(source, stop);
-        StreamResult result = stream(generation, source, ffmpeg, answer, answerTime, pumpedFrames, stop);
+        const auto answer = streamAnswer(source, patience.typeLookUp, stop);
+        StreamResult result = stream(generation, source, ffmpeg, answer, patience, pumpedFrames, stop);
         if (!isCurrent(generation))
             return;
         // A server that names the wrong type must not keep the stream from playing.
-        if (answer.format && !result.clean && !result.hadAudio)
+        if (answer.format && !result.clean && !result.played)
             forgetStreamFormat(source.url);
+        // A live source's decoder that gave less than a playable amount (a blip, then a drop)
+        // did not bring the station back, however it ended: that is an attempt that failed.
+        const bool ended = result.clean && (result.played || !isLive(generation, source));
         int next = attempt + 1;
-        if (!result.clean) {
-            if (result.hadAudio) {
+        if (!ended) {
+            if (result.played) {
                 if (!isLive(generation, source)) {
                     fail(generation, result.message);
                     return;
@@ -1125,6 +1138,10 @@ void AudioEngine::runLoop(std::uint64_t generation, const PlaybackSource& source
             } else if (attempt >= maxReconnects) {
                 fail(generation, unreachableMessage(result.message));
                 return;
+            } else if (!primed_) {
+                // What it gave is not heard: kept, the blips of the next attempts would add
+                // up to a start of their own.
+                ring_.clear(generation);
             }
             reportForPlay(generation, EngineEvents::Reconnecting{next, maxReconnects});
             setReconnecting();

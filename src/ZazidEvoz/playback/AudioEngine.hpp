@@ -84,8 +84,15 @@ public:
     // Set once, on the main thread, before playing.
     EventHandler onEvent;
     // How long a stream's decoder may go without audio before the attempt counts as failed
-    // (a station that takes the connection and never answers); read by play() and resume().
+    // (a station that takes the connection and never answers). Like the two spans below, read
+    // by play() and resume() for the attempts they start.
     std::chrono::milliseconds answerTime{12000};
+    // How long the look at a stream's type (its server's Content-Type) may take: it saves
+    // seconds of probing only while it is quick. One that took longer is made again next time.
+    std::chrono::milliseconds typeLookUpTime{2000};
+    // How long a stream forced to the format its server named may go without audio before
+    // the format is given up, once its decoder has read enough of it to tell.
+    std::chrono::milliseconds formatTrialTime{5000};
 
     void play(const PlaybackSource& source);
     // The item playing now turned out to be live or not after it started (its details came
@@ -133,9 +140,9 @@ public:
 
 private:
     struct StreamResult {
-        bool clean = true;
-        std::string message; // for a failure
-        bool hadAudio = false;
+        bool clean = true;   // the decoder ended well after some audio: the source's end
+        std::string message; // why it ended otherwise, or why what it gave was not enough
+        bool played = false; // it gave a playable amount of audio (primeFrames) of its own
     };
     // A title from the decoder's log, waiting for its audio: first to be pumped (the recorder
     // then has all that came before it), then to be heard.
@@ -146,6 +153,10 @@ private:
         bool pumped = false;
     };
     struct DecoderLog;
+    // The spans above, as they were when a play started.
+    struct Patience {
+        std::chrono::milliseconds answer, typeLookUp, formatTrial;
+    };
     // What a stream's server said of it: the input format its Content-Type names, and whether
     // it is a playlist (which the decoder must open itself to follow).
     struct StreamAnswer {
@@ -191,12 +202,12 @@ private:
 
     void startDecoder(std::uint64_t generation, const PlaybackSource& source, const std::string& ffmpeg);
     void runLoop(std::uint64_t generation, const PlaybackSource& source, const std::string& ffmpeg,
-                 std::chrono::milliseconds answerTime, std::stop_token stop);
+                 Patience patience, std::stop_token stop);
     // `pumpedFrames` counts the frames the run of `generation` took from its decoders, over
     // all its attempts. It is the run's own, kept on its decoder thread: a retired run may
     // still read what was left in its pipe, and that must not move a newer run's titles.
     StreamResult stream(std::uint64_t generation, const PlaybackSource& source, const std::string& ffmpeg,
-                        const StreamAnswer& answer, std::chrono::milliseconds answerTime,
+                        const StreamAnswer& answer, const Patience& patience,
                         std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop);
     // When a run that has no audio yet is given up: at the deadline, unless `keepTrying`
     // (asked then and every moment after) still holds.
@@ -205,12 +216,13 @@ private:
         std::function<bool()> keepTrying;
     };
     // Takes the decoder's output into the ring and the recorder, and reads its log meanwhile.
-    // Returns whether audio arrived. Gives up (setting `gaveUp`) as `watch` says when no audio
-    // has arrived.
-    bool pump(std::uint64_t generation, int fd, DecoderLog& log, FirstAudioWatch watch, bool& gaveUp,
-              std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop);
+    // Returns how many frames the decoder gave. Gives up (setting `gaveUp`) as `watch` says
+    // while it has not given a playable amount.
+    std::uint64_t pump(std::uint64_t generation, int fd, DecoderLog& log, FirstAudioWatch watch, bool& gaveUp,
+                       std::atomic<std::uint64_t>& pumpedFrames, std::stop_token stop);
     // What an HTTP stream's server says it sends: remembered, or asked of the server once.
-    StreamAnswer streamAnswer(const PlaybackSource& source, std::stop_token stop);
+    StreamAnswer streamAnswer(const PlaybackSource& source, std::chrono::milliseconds lookUpTime,
+                              std::stop_token stop);
     void forgetStreamFormat(const std::string& url);
     // Queues a title found by the station's relay, whose audio begins after what the decoder
     // has given so far.

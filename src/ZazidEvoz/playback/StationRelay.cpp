@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ZazidEvoz {
 
@@ -27,6 +28,8 @@ constexpr std::array reconnectPauses = {0ms, 1000ms, 3000ms};
 // cost as much as decoding them. The rest is far shorter than what waits.
 constexpr std::uint64_t restAboveFramesAhead = 48000;
 constexpr auto relayRest = 200ms;
+// A body said to be a page that is still only blanks after this much is taken as it comes.
+constexpr std::size_t maxHeldPageStart = 512;
 
 std::size_t bytesUnread(int fd) {
     int bytes = 0;
@@ -86,6 +89,45 @@ bool isWebPageContentType(std::string_view contentType) {
     std::string type(contentType.substr(0, contentType.find(';')));
     type = text::lowercased(text::trimmedWhitespace(type));
     return type == "text/html" || type == "application/xhtml+xml";
+}
+
+BodyStart bodyStartOf(std::string_view bytes) {
+    constexpr std::string_view blanks = " \t\n\f\r";
+    const auto isBlank = [&](char c) { return blanks.find(c) != std::string_view::npos; };
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.size() < byteOrderMark.size() && byteOrderMark.starts_with(bytes))
+        return BodyStart::undecided;
+    if (bytes.starts_with(byteOrderMark))
+        bytes.remove_prefix(byteOrderMark.size());
+    const std::size_t text = bytes.find_first_not_of(blanks);
+    if (text == std::string_view::npos)
+        return BodyStart::undecided;
+    std::string head(bytes.substr(text, 16));
+    for (char& c : head)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    // The openings by which a browser knows a page (WHATWG's sniffing of HTML); a tag's name
+    // ends there, with a blank or '>'.
+    static constexpr std::string_view tags[] = {
+        "<!doctype html", "<html", "<head",  "<script", "<iframe", "<h1",   "<div", "<font",
+        "<table",         "<a",    "<style", "<title",  "<b",      "<body", "<br",  "<p"};
+    static constexpr std::string_view openings[] = {"<!--", "<?xml"};
+    bool mayBegin = false;
+    const auto begins = [&](std::string_view pattern, bool tag) {
+        if (head.size() < pattern.size() + (tag ? 1 : 0)) {
+            mayBegin = mayBegin || pattern.starts_with(head);
+            return false;
+        }
+        return head.starts_with(pattern) &&
+               (!tag || isBlank(head[pattern.size()]) || head[pattern.size()] == '>');
+    };
+    for (std::string_view tag : tags)
+        if (begins(tag, true))
+            return BodyStart::markup;
+    for (std::string_view opening : openings)
+        if (begins(opening, false))
+            return BodyStart::markup;
+    return mayBegin ? BodyStart::undecided : BodyStart::other;
 }
 
 StationRelay::StationRelay(std::string url, platform::UniqueFd audio, Handlers handlers,
@@ -208,15 +250,31 @@ StationRelay::Transfer StationRelay::transfer(bool first, std::stop_token stop) 
         titleAhead_ = std::move(*title);
         return true;
     };
+    // A body said to be a page is held back until its first bytes tell whether they are one.
+    std::string pageStart;
+    auto bodyStart = BodyStart::undecided;
+    const auto onBody = [&](std::string_view data) {
+        if (!result.page || bodyStart != BodyStart::undecided)
+            return demuxer.take(data, onAudio, onBlock);
+        pageStart.append(data);
+        bodyStart = bodyStartOf(pageStart);
+        if (bodyStart == BodyStart::markup)
+            return false; // a page: the connection ends here
+        if (bodyStart == BodyStart::undecided && pageStart.size() < maxHeldPageStart)
+            return true;
+        bodyStart = BodyStart::other;
+        return demuxer.take(std::exchange(pageStart, {}), onAudio, onBlock);
+    };
     try {
-        platform::HttpClient().stream(
-            request, onHeaders, [&](std::string_view data) { return demuxer.take(data, onAudio, onBlock); },
-            stop);
+        platform::HttpClient().stream(request, onHeaders, onBody, stop);
     } catch (const platform::HttpError& error) {
         result.whole = false;
         if (result.failure.empty())
             result.failure = error.what();
     }
+    // A body that ended before its first bytes told what it is goes on as it came.
+    if (bodyStart == BodyStart::undecided && !pageStart.empty())
+        demuxer.take(pageStart, onAudio, onBlock);
     if (result.decoderGone || stop.stop_requested()) {
         result.audio = connectionMadeSound_;
     } else {

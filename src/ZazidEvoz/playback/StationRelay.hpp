@@ -8,7 +8,9 @@
 // stream on. Only a connection whose bytes the decoder turned into sound counts as audio and
 // starts the pauses again: a station that answers with a web page, an error text or noise is
 // asked again no faster than the pauses allow. A station that sent no audio yet is not tried
-// again: that is the engine's attempt.
+// again: that is the engine's attempt. A body said to be a page whose first bytes are markup
+// is a page there and then: its connection ends without a byte of it reaching the decoder,
+// which would otherwise wait for more of a page that may never end.
 //
 // Threads: the relay runs on a thread of its own ("ZR relay") from construction until end()
 // or its destruction stops and joins it. Its handlers run on that thread.
@@ -47,6 +49,13 @@ std::string serverReturned(long status, std::string_view reason);
 
 // A Content-Type that names a web page rather than a stream.
 bool isWebPageContentType(std::string_view contentType);
+
+// What the first bytes of a body say it is, read as a browser sniffs a page: after blanks and
+// a byte order mark, one of a page's openings ("<!DOCTYPE HTML", "<html", "<body", "<p",
+// "<!--", "<?xml" ...) is markup, and no stream begins so; `undecided` while the bytes so far
+// may still begin one.
+enum class BodyStart { undecided, markup, other };
+BodyStart bodyStartOf(std::string_view firstBytes);
 
 class StationRelay {
 public:
