@@ -405,11 +405,18 @@ TEST(RadioBrowserClient, FallsThroughToTheFirstMirrorThatAnswers) {
     Mirror answering(Mirror::Behaviour::Answer,
                      [](const httplib::Request&) { return stationsJSON(2, "hit"); });
     Mirror spare(Mirror::Behaviour::Answer);
+    // The idle span passes once the stalling mirror has the request, and no other: the answering
+    // mirror has all the time a busy machine takes.
+    auto clock = std::make_shared<platform::ManualClock>();
     RadioBrowserClient client({refusing.base(), unavailable.base(), stalling.base(), oversized.base(),
                                answering.base(), spare.base()},
-                              500ms);
+                              500ms, 60s, clock);
 
-    auto stations = client.top(2);
+    Walk top([&](std::stop_token stop) { return client.top(2, stop); });
+    ASSERT_TRUE(stalling.waitForRequests(1));
+    clock->advance(500ms);
+    ASSERT_TRUE(top.ends());
+    auto stations = top.stations();
     EXPECT_EQ(names(stations), (std::vector<std::string>{"hit0", "hit1"}));
     EXPECT_EQ(unavailable.targets().size(), 1u);
     EXPECT_EQ(stalling.targets().size(), 1u);
