@@ -1,6 +1,7 @@
 #include "ZazidEvoz/catalogue/RadioBrowserClient.hpp"
 
 #include "ZazidEvoz/platform/HttpClient.hpp"
+#include "ZazidEvoz/platform/Threads.hpp"
 #include "ZazidEvoz/platform/UniqueFd.hpp"
 #include "support/HangGuard.hpp"
 #include "support/LocalHttpServer.hpp"
@@ -8,9 +9,11 @@
 #include <arpa/inet.h>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 
@@ -23,7 +26,7 @@ namespace {
 // One mirror of the directory on 127.0.0.1 that answers as told and remembers what it was asked.
 class Mirror {
 public:
-    enum class Behaviour { Answer, Unavailable, BadJSON, Stall, Oversized, Trickle, Endless };
+    enum class Behaviour { Answer, Unavailable, BadJSON, Stall, Oversized, Endless };
     using Answerer = std::function<std::string(const httplib::Request&)>;
 
     explicit Mirror(
@@ -92,9 +95,6 @@ private:
         case Behaviour::Oversized:
             response.set_content(std::string(16 * 1024 * 1024 + 1, ' '), "application/json");
             break;
-        case Behaviour::Trickle:
-            flowBlanks(response, 100ms, 1); // never idle, never done
-            break;
         case Behaviour::Endless:
             flowBlanks(response, 50ms, 256); // far more than an idle rule asks, yet never the end
             break;
@@ -143,6 +143,71 @@ public:
 private:
     platform::UniqueFd socket_;
     int port_ = 0;
+};
+
+// A mirror on 127.0.0.1 that sends only what the test hands it: once the request is in, a status
+// line and the end of the headers (19 bytes), then each byte the test sends, and never the end.
+class TricklingMirror {
+public:
+    TricklingMirror() : listener_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_.get(), 4);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    // Takes the first request and begins the answer; its target, or "" at the hang guard.
+    std::string answerFirstRequest() {
+        if (!readable(listener_))
+            return "";
+        connection_.reset(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        std::string request;
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            char buffer[1024];
+            if (!readable(connection_))
+                return "";
+            const ssize_t count = ::recv(connection_.get(), buffer, sizeof buffer, 0);
+            if (count <= 0)
+                return "";
+            request.append(buffer, std::size_t(count));
+        }
+        send("HTTP/1.1 200 OK\r\n\r\n");
+        const std::size_t start = request.find(' ') + 1;
+        return request.substr(start, request.find(' ', start) - start);
+    }
+    void send(std::string_view bytes) { ::send(connection_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+
+private:
+    static bool readable(const platform::UniqueFd& socket) {
+        pollfd watched{socket.get(), POLLIN, 0};
+        return ::poll(&watched, 1, int(testkit::hangGuard.count())) == 1;
+    }
+
+    platform::UniqueFd listener_;
+    platform::UniqueFd connection_;
+    int port_ = 0;
+};
+
+// A request of the client on a thread of its own, while the test moves the client's clock.
+// Cancelled when it goes, so that a rule that keeps it waiting fails the test instead of
+// hanging it.
+class Walk {
+public:
+    explicit Walk(std::function<std::vector<Station>(std::stop_token)> request)
+        : result_(std::async(std::launch::async, std::move(request), stop_.get_token())) {}
+    ~Walk() { stop_.request_stop(); }
+
+    bool ends() const { return result_.wait_for(testkit::hangGuard) == std::future_status::ready; }
+    std::vector<Station> stations() { return result_.get(); }
+
+private:
+    std::stop_source stop_;
+    std::future<std::vector<Station>> result_;
 };
 
 std::string stationsJSON(int count, const std::string& prefix) {
@@ -340,11 +405,18 @@ TEST(RadioBrowserClient, FallsThroughToTheFirstMirrorThatAnswers) {
     Mirror answering(Mirror::Behaviour::Answer,
                      [](const httplib::Request&) { return stationsJSON(2, "hit"); });
     Mirror spare(Mirror::Behaviour::Answer);
+    // The idle span passes once the stalling mirror has the request, and no other: the answering
+    // mirror has all the time a busy machine takes.
+    auto clock = std::make_shared<platform::ManualClock>();
     RadioBrowserClient client({refusing.base(), unavailable.base(), stalling.base(), oversized.base(),
                                answering.base(), spare.base()},
-                              500ms);
+                              500ms, 60s, clock);
 
-    auto stations = client.top(2);
+    Walk top([&](std::stop_token stop) { return client.top(2, stop); });
+    ASSERT_TRUE(stalling.waitForRequests(1));
+    clock->advance(500ms);
+    ASSERT_TRUE(top.ends());
+    auto stations = top.stations();
     EXPECT_EQ(names(stations), (std::vector<std::string>{"hit0", "hit1"}));
     EXPECT_EQ(unavailable.targets().size(), 1u);
     EXPECT_EQ(stalling.targets().size(), 1u);
@@ -397,22 +469,40 @@ TEST(RadioBrowserClient, ReportsTheLastMirrorsFailure) {
 }
 
 TEST(RadioBrowserClient, TricklingMirrorIsPassedOverWithinOneTimeBudget) {
+    // The spans pass on a clock the test moves once the servers have had their turn, however
+    // long a busy machine takes to give it to them.
+    auto clock = std::make_shared<platform::ManualClock>();
+
     // A byte now and then is no answer: the mirror fails after the idle span like a silent one,
-    // and the next is asked.
-    Mirror trickling(Mirror::Behaviour::Trickle);
+    // and the next is asked. Five bytes come in the span, the last a fifth of it before its end
+    // (the rule asks 64).
+    TricklingMirror trickling;
     Mirror answering(Mirror::Behaviour::Answer,
                      [](const httplib::Request&) { return stationsJSON(1, "hit"); });
-    RadioBrowserClient client({trickling.base(), answering.base()}, 500ms, 10s);
-    EXPECT_EQ(names(client.top(5)), std::vector<std::string>{"hit0"});
-    EXPECT_EQ(trickling.targets().size(), 1u);
+    RadioBrowserClient client({trickling.base(), answering.base()}, 500ms, 10s, clock);
+    Walk top([&](std::stop_token stop) { return client.top(5, stop); });
+    ASSERT_EQ(trickling.answerFirstRequest(), "/json/stations/topclick/5?hidebroken=true");
+    for (int byte = 0; byte < 5; ++byte) {
+        trickling.send(" ");
+        clock->advance(100ms);
+    }
+    ASSERT_TRUE(top.ends()) << "the trickling mirror was not passed over after the idle span";
+    EXPECT_EQ(names(top.stations()), std::vector<std::string>{"hit0"});
 
     // Mirrors that stay silent for less than the idle span share the one budget: each is asked
     // within its share, and the walk fails once the budget is spent (a stalled mirror answers
     // only when the test is over).
     Mirror stalling[3] = {Mirror(Mirror::Behaviour::Stall), Mirror(Mirror::Behaviour::Stall),
                           Mirror(Mirror::Behaviour::Stall)};
-    RadioBrowserClient patient({stalling[0].base(), stalling[1].base(), stalling[2].base()}, 20s, 1500ms);
-    EXPECT_EQ(failureOf([&] { patient.top(5); }), "radio-browser.info: The request timed out.");
+    RadioBrowserClient patient({stalling[0].base(), stalling[1].base(), stalling[2].base()}, 20s, 1500ms,
+                               clock);
+    Walk failing([&](std::stop_token stop) { return patient.top(5, stop); });
+    for (Mirror& mirror : stalling) {
+        ASSERT_TRUE(mirror.waitForRequests(1)) << "a mirror was not asked within its share";
+        clock->advance(500ms);
+    }
+    ASSERT_TRUE(failing.ends()) << "the walk went on after the budget was spent";
+    EXPECT_EQ(failureOf([&] { failing.stations(); }), "radio-browser.info: The request timed out.");
     for (const Mirror& mirror : stalling)
         EXPECT_EQ(mirror.targets().size(), 1u);
 }

@@ -109,9 +109,10 @@ std::vector<std::string> RadioBrowserClient::defaultMirrors() {
 
 RadioBrowserClient::RadioBrowserClient(std::vector<std::string> mirrors,
                                        std::chrono::milliseconds requestTimeout,
-                                       std::chrono::milliseconds totalTimeout)
+                                       std::chrono::milliseconds totalTimeout,
+                                       std::shared_ptr<const platform::Clock> clock)
     : mirrors_(std::move(mirrors)), requestTimeout_(requestTimeout), totalTimeout_(totalTimeout),
-      userAgent_(UserAgent::withContactLink()) {}
+      clock_(std::move(clock)), userAgent_(UserAgent::withContactLink()) {}
 
 RadioBrowserClient::~RadioBrowserClient() {
     if (clickThread_.joinable()) {
@@ -121,14 +122,13 @@ RadioBrowserClient::~RadioBrowserClient() {
 }
 
 std::string RadioBrowserClient::get(std::string_view path, const Query& query, std::stop_token stop) const {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + totalTimeout_;
+    const platform::Clock::TimePoint deadline = clock_->now() + totalTimeout_;
     std::string lastFailure = "not reachable";
     for (std::size_t index = 0; index < mirrors_.size(); ++index) {
         const std::string& base = mirrors_[index];
         if (!platform::isHttpURL(base))
             continue; // no request can be formed for this mirror
-        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_->now());
         if (remaining <= std::chrono::milliseconds::zero())
             break; // the last failure says why the time ran out
         // Each mirror gets an equal share of what is left, so one that trickles on without end
@@ -149,6 +149,7 @@ std::string RadioBrowserClient::get(std::string_view path, const Query& query, s
         request.idleBytes =
             std::max<std::size_t>(1, usefulBytesPerSecond * std::size_t(requestTimeout_.count()) / 1000);
         request.totalTimeout = std::max(share, std::chrono::milliseconds(1));
+        request.clock = clock_;
         request.maxBodyBytes = maxAnswerBytes;
         request.maxRedirects = maxRedirects;
 

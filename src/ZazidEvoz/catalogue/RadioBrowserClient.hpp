@@ -4,12 +4,14 @@
 
 #include "Station.hpp"
 #include "ZazidEvoz/platform/Json.hpp"
+#include "ZazidEvoz/platform/Threads.hpp"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <stop_token>
@@ -74,10 +76,12 @@ public:
     // that receives nothing for that long, or so little that it is only a trickle, and the next
     // mirror is asked; `totalTimeout` bounds one request's whole walk through the mirrors, so
     // slow mirrors cannot add up, and each mirror may take an equal share of what is left of
-    // it, so one that never finishes cannot keep the next from being asked.
+    // it, so one that never finishes cannot keep the next from being asked. Both are measured
+    // on `clock`.
     explicit RadioBrowserClient(std::vector<std::string> mirrors = defaultMirrors(),
                                 std::chrono::milliseconds requestTimeout = std::chrono::seconds(12),
-                                std::chrono::milliseconds totalTimeout = std::chrono::seconds(60));
+                                std::chrono::milliseconds totalTimeout = std::chrono::seconds(60),
+                                std::shared_ptr<const platform::Clock> clock = platform::systemClock());
     ~RadioBrowserClient();
     RadioBrowserClient(const RadioBrowserClient&) = delete;
     RadioBrowserClient& operator=(const RadioBrowserClient&) = delete;
@@ -120,6 +124,7 @@ private:
     std::vector<std::string> mirrors_;
     std::chrono::milliseconds requestTimeout_;
     std::chrono::milliseconds totalTimeout_;
+    std::shared_ptr<const platform::Clock> clock_;
     std::string userAgent_;
 
     // Click reports waiting for the background thread; `clickMutex_` guards the queue.

@@ -2,6 +2,7 @@
 
 #include "FaultInjection.hpp"
 #include "Text.hpp"
+#include "Threads.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -77,6 +78,7 @@ struct ListDeleter {
 // What the curl callbacks of one transfer share.
 struct Transfer {
     const HttpRequest& request;
+    const Clock& clock;
     const HttpHeadersHandler* onHeaders;
     const HttpDataHandler* onData;
     HttpResponse response;
@@ -88,7 +90,7 @@ struct Transfer {
     // The idle watch: the span restarts each time `request.idleBytes` more bytes have moved
     // since it began (headers, the body as it comes off the wire, an upload). Wire bytes, since
     // a compressed body may decode to nothing for a while.
-    std::chrono::steady_clock::time_point spanStart = std::chrono::steady_clock::now();
+    Clock::TimePoint spanStart = clock.now();
     curl_off_t spanStartBytes = 0;
     curl_off_t headerBytes = 0;
     curl_off_t wireBytes = 0; // body received and sent, as curl last counted them
@@ -97,7 +99,7 @@ struct Transfer {
         curl_off_t moved = headerBytes + wireBytes;
         if (moved - spanStartBytes >= curl_off_t(std::max<std::size_t>(request.idleBytes, 1))) {
             spanStartBytes = moved;
-            spanStart = std::chrono::steady_clock::now();
+            spanStart = clock.now();
         }
     }
 
@@ -165,7 +167,7 @@ struct Transfer {
         curl_easy_getinfo(transfer.easy, CURLINFO_SIZE_UPLOAD_T, &uploaded);
         transfer.wireBytes = std::max(transfer.wireBytes, downloaded + uploaded);
         transfer.noteBytesMoved();
-        const auto handed = std::chrono::steady_clock::now();
+        const auto handed = transfer.clock.now();
         std::size_t bytes = size * count;
         if (!transfer.deliverHeaders())
             return CURL_WRITEFUNC_ERROR;
@@ -184,7 +186,7 @@ struct Transfer {
             transfer.response.body.append(piece);
         }
         // A handler that took its time is no silence of the server.
-        transfer.spanStart += std::chrono::steady_clock::now() - handed;
+        transfer.spanStart += transfer.clock.now() - handed;
         return bytes;
     }
 };
@@ -207,8 +209,11 @@ HttpResponse perform(const HttpRequest& request, const HttpHeadersHandler* onHea
     if (!easy || !multi)
         throw HttpError(HttpErrorKind::Transport, "Cannot create an HTTP request");
 
-    Transfer transfer{request, onHeaders, onData, {}, 0, false, false, false, easy.get()};
+    const std::shared_ptr<const Clock> clock = request.clock ? request.clock : systemClock();
+    const Clock::TimePoint started = clock->now();
+    Transfer transfer{request, *clock, onHeaders, onData, {}, 0, false, false, false, easy.get()};
     const auto idleTimeout = std::max(request.idleTimeout, std::chrono::milliseconds(1));
+    const auto totalTimeout = std::max(request.totalTimeout, std::chrono::milliseconds(1));
     std::unique_ptr<curl_slist, ListDeleter> headerList;
     for (const auto& header : request.headers)
         headerList.reset(curl_slist_append(headerList.release(), header.c_str()));
@@ -229,10 +234,9 @@ HttpResponse perform(const HttpRequest& request, const HttpHeadersHandler* onHea
     }
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_HTTP200ALIASES, statusAliases.get());
-    // The idle time-out is watched below; curl's low-speed window would also fail a slow
-    // trickle and notice a stall only at whole seconds.
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, long(idleTimeout.count()));
-    curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(request.totalTimeout.count()));
+    // Both time-outs are watched below, on the request's clock: curl's own run on the system's
+    // (and its low-speed window would also fail a slow trickle and notice a stall only at whole
+    // seconds). The idle watch begins before the connection, so it bounds connecting too.
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
     if (!request.userAgent.empty())
         curl_easy_setopt(handle, CURLOPT_USERAGENT, request.userAgent.c_str());
@@ -259,6 +263,7 @@ HttpResponse perform(const HttpRequest& request, const HttpHeadersHandler* onHea
     CURLcode result = CURLE_OK;
     bool cancelled = false;
     bool idle = false;
+    bool overTime = false;
     for (;;) {
         int running = 0;
         curl_multi_perform(multi.get(), &running);
@@ -276,14 +281,21 @@ HttpResponse perform(const HttpRequest& request, const HttpHeadersHandler* onHea
             cancelled = true;
             break;
         }
-        auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                           transfer.spanStart);
+        const Clock::TimePoint now = clock->now();
+        const auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(now - transfer.spanStart);
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - started);
+        if (elapsed >= totalTimeout) {
+            overTime = true;
+            break;
+        }
         if (quiet >= idleTimeout) {
             idle = true;
             break;
         }
-        // Wake up in time to notice the idle time-out.
-        auto wait = std::clamp<std::int64_t>((idleTimeout - quiet).count(), 1, 1000);
+        // Wake up in time to notice either time-out, and at least once a second (a clock that a
+        // test moves is looked at again that soon).
+        auto wait =
+            std::clamp<std::int64_t>(std::min(idleTimeout - quiet, totalTimeout - elapsed).count(), 1, 1000);
         curl_multi_poll(multi.get(), nullptr, 0, int(wait), nullptr);
         if (stop.stop_requested()) {
             cancelled = true;
@@ -296,7 +308,7 @@ HttpResponse perform(const HttpRequest& request, const HttpHeadersHandler* onHea
         throw HttpError(HttpErrorKind::Cancelled, "Request cancelled");
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         throw HttpError(HttpErrorKind::TooLarge, "Response too large");
-    if (idle || result == CURLE_OPERATION_TIMEDOUT)
+    if (idle || overTime || result == CURLE_OPERATION_TIMEDOUT)
         throw HttpError(HttpErrorKind::TimedOut, "The request timed out.");
     if (result != CURLE_OK && !(transfer.stoppedByHandler && result == CURLE_WRITE_ERROR)) {
         if (result == CURLE_UNSUPPORTED_PROTOCOL)

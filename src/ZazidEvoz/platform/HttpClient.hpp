@@ -3,13 +3,14 @@
 // Only http and https are spoken, also across redirects (at most 5 by default). Every
 // request has an idle time-out (fewer than `idleBytes` moved in that long fail it: by
 // default no byte at all, however slowly the bytes came before), a total cap and a cap on
-// the body size. A stop request cancels a
+// the body size, both time-outs measured on the request's clock. A stop request cancels a
 // running transfer at once.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <stop_token>
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace ZazidEvoz::platform {
+
+class Clock;
 
 // Whether an https server's certificate must verify (a trusted chain naming the host, in date).
 enum class CertificateCheck {
@@ -54,6 +57,8 @@ struct HttpRequest {
     // trickle, more fails a server that sends too little to be of use as if it were silent.
     std::size_t idleBytes = 1;
     std::chrono::milliseconds totalTimeout{60000};
+    // What both time-outs are measured on; none: the system's steady clock.
+    std::shared_ptr<const Clock> clock;
     std::size_t maxBodyBytes = 16 * 1024 * 1024;
     int maxRedirects = 5;
     CertificateCheck certificateCheck = CertificateCheck::Verify;

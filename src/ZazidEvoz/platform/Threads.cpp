@@ -155,4 +155,17 @@ std::shared_ptr<Sleeper> systemSleeper() {
     return shared;
 }
 
+Clock::TimePoint ManualClock::now() const {
+    return TimePoint(std::chrono::steady_clock::duration(elapsed_.load()));
+}
+
+void ManualClock::advance(std::chrono::milliseconds step) {
+    elapsed_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(step).count();
+}
+
+std::shared_ptr<Clock> systemClock() {
+    static auto shared = std::make_shared<SystemClock>();
+    return shared;
+}
+
 } // namespace ZazidEvoz::platform

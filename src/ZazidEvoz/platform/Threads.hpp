@@ -1,4 +1,4 @@
-// Threads, the main-thread poster and waiting that tests can speed up.
+// Threads, the main-thread poster, and waiting and time-outs that tests can speed up or drive.
 #pragma once
 
 #include <atomic>
@@ -73,6 +73,34 @@ private:
 };
 
 std::shared_ptr<Sleeper> systemSleeper();
+
+// The time that time-outs are measured in. Tests of a time rule install a ManualClock, so that
+// a busy machine cannot spend a span before the servers it waits for had their turn.
+class Clock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~Clock() = default;
+    // Any thread.
+    virtual TimePoint now() const = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    TimePoint now() const override { return std::chrono::steady_clock::now(); }
+};
+
+// Stands still until advanced.
+class ManualClock final : public Clock {
+public:
+    TimePoint now() const override;
+    // Any thread.
+    void advance(std::chrono::milliseconds step);
+
+private:
+    std::atomic<std::chrono::steady_clock::rep> elapsed_{0};
+};
+
+std::shared_ptr<Clock> systemClock();
 
 // A jthread whose work takes the thread's stop token and which tells when that work has
 // ended, so that an owner can join the ended ones without waiting for the others. The end is

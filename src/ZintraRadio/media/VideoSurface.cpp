@@ -22,11 +22,6 @@ namespace video {
 
 namespace {
 
-// mpv's update callback, on one of its threads: only a queued call leaves from here.
-void onMpvUpdate(void* relay) {
-    static_cast<const Relay*>(relay)->frameSignalled();
-}
-
 void* glFunction(void*, const char* name) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     return context ? reinterpret_cast<void*>(context->getProcAddress(name)) : nullptr;
@@ -181,12 +176,26 @@ bool MpvRenderer::create(mpv_handle* client) {
     }
     client_ = client;
     context_ = context;
-    mpv_render_context_set_update_callback(context_, &onMpvUpdate, relay_.get());
+    mpv_render_context_set_update_callback(context_, &MpvRenderer::onUpdate, this);
+    // Setting the callback calls it once at once: that was no frame. (No frame can come before:
+    // the player loads or turns its video on once it hears of the context.)
+    handed_ = false;
     return true;
 }
 
-bool MpvRenderer::takeFrame() {
-    return context_ != nullptr && (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) != 0;
+void MpvRenderer::onUpdate(void* renderer) {
+    // mpv calls back as it hands over each frame, and asks for no mpv call from here.
+    auto* self = static_cast<MpvRenderer*>(renderer);
+    self->handed_ = true;
+    self->relay_->frameSignalled();
+}
+
+MpvRenderer::Frame MpvRenderer::takeFrame() {
+    if (context_ == nullptr)
+        return {};
+    const bool waiting = (mpv_render_context_update(context_) & MPV_RENDER_UPDATE_FRAME) != 0;
+    const bool handed = handed_.exchange(false);
+    return {waiting || handed, handed};
 }
 
 void MpvRenderer::release() {
@@ -233,7 +242,7 @@ public:
             gl->glClear(GL_COLOR_BUFFER_BIT);
             return;
         }
-        const bool fresh = mpv_.takeFrame();
+        const video::MpvRenderer::Frame frame = mpv_.takeFrame();
         QOpenGLFramebufferObject* target = framebufferObject();
         mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height(), 0};
         // The scene graph samples the framebuffer as mpv draws it unflipped.
@@ -244,7 +253,7 @@ public:
         mpv_render_context_render(mpv_.context(), params);
         // mpv leaves its own GL state behind.
         QQuickOpenGLUtils::resetOpenGLState();
-        if (fresh)
+        if (frame.handed)
             mpv_.reportFrameDrawn();
     }
 
@@ -296,9 +305,10 @@ void SoftwareVideoSurface::paint(QPainter* painter) {
     const QSize size = (QSizeF(width(), height()) * ratio).toSize();
     if (size.isEmpty())
         return;
-    // A new frame is drawn, and the last one again at a new size; nothing before the first.
-    const bool fresh = renderer_.takeFrame();
-    if ((fresh || (!frame_.isNull() && frame_.size() != size)) && renderFrame(size) && fresh)
+    // A frame mpv handed over is drawn (also one drawn later than mpv waited for it), and the
+    // last one again at a new size; nothing before the first.
+    const video::MpvRenderer::Frame frame = renderer_.takeFrame();
+    if ((frame.due || (!frame_.isNull() && frame_.size() != size)) && renderFrame(size) && frame.handed)
         renderer_.reportFrameDrawn();
     if (frame_.isNull())
         return;

@@ -7,8 +7,8 @@
 // thread and handed over while the GUI thread waits for the scene graph's sync. The render
 // context is made and freed where it renders (for OpenGL with the window's context current),
 // and always freed before its client handle is destroyed; the player's own handle and the
-// core's end are the player's business. mpv's update callback runs on mpv's threads and only
-// posts a queued call to the GUI thread.
+// core's end are the player's business. mpv's update callback runs on mpv's threads: it notes
+// that a frame was handed over and posts a queued call to the GUI thread, nothing more.
 #pragma once
 
 #include "ZazidEvoz/platform/Threads.hpp"
@@ -18,6 +18,7 @@
 #include <QQuickFramebufferObject>
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -118,14 +119,23 @@ public:
     // and makes one for the link's player from the client it prepared (or asks for one).
     void follow(SurfaceLink& link);
     mpv_render_context* context() const { return context_; }
-    // Reads mpv's update flags: whether a new frame is due.
-    bool takeFrame();
+    // What mpv has for the next render. `handed`: it handed over a frame since the last look
+    // (counted once); `due`: that, or a frame is still waiting. A frame that the window renders
+    // later than mpv waits for it (0.2 s) waits no more, but mpv made it its current one, which
+    // a render shows: it is due all the same, and new.
+    struct Frame {
+        bool due = false;
+        bool handed = false;
+    };
+    Frame takeFrame();
     void reportFrameDrawn() const { relay_->frameDrawn(); }
     // Frees the render context, then destroys its client handle.
     void release();
 
 private:
     bool create(mpv_handle* client);
+    // mpv's update callback, on one of its threads.
+    static void onUpdate(void* renderer);
 
     const Api api_;
     const std::shared_ptr<Relay> relay_;
@@ -134,6 +144,7 @@ private:
     bool failed_ = false; // this generation's context could not be made
     mpv_handle* client_ = nullptr;
     mpv_render_context* context_ = nullptr;
+    std::atomic<bool> handed_{false}; // set by mpv's update callback, taken by takeFrame()
 };
 
 // What both surfaces read and write through their link: the player shown and the counters
@@ -163,7 +174,7 @@ class VideoSurface : public QQuickFramebufferObject, public video::LinkedSurface
     QML_ELEMENT
     Q_PROPERTY(ZintraRadio::VideoPlayer* player READ player WRITE setPlayer NOTIFY playerChanged)
     // New frames drawn, and render contexts made, since the surface was made. A frame drawn
-    // later than mpv waits for it (0.2 s) shows but does not count as new.
+    // later than mpv waits for it (0.2 s) shows and counts as well.
     Q_PROPERTY(int framesDrawn READ framesDrawn NOTIFY framesDrawnChanged)
     Q_PROPERTY(int contextsMade READ contextsMade NOTIFY contextsMadeChanged)
 

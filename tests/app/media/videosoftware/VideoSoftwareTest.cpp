@@ -1,7 +1,8 @@
 // The software video surface on Qt Quick's software scene graph (offscreen, no OpenGL): libmpv
 // draws generated two-colour clips from 127.0.0.1 into memory and the item paints them,
-// opaque, upright and with rounded corners; players swap in place and go in either order; the
-// video stage shows its picture and lyric line this way too.
+// opaque, upright and with rounded corners, also frames the window draws later than mpv waits
+// for them; players swap in place and go in either order; the video stage shows its picture and
+// lyric line this way too.
 #include "app/media/VideoStageKit.hpp"
 
 #include <QQuickItemGrabResult>
@@ -76,6 +77,30 @@ TEST_F(SoftwareSurface, SwapsPlayersInPlace) {
     SurfaceScene scene("SoftwareVideoSurface");
     ASSERT_TRUE(scene.exposed);
     swapsPlayersInPlace(scene, a, b, "surface-software-swapped");
+}
+
+TEST_F(SoftwareSurface, ShowsAFrameTheWindowDrawsLate) {
+    // A window on a busy machine draws each frame later than mpv waits for it (0.2 s): mpv then
+    // gives up on the frame, notes it dropped and makes it the one it shows. Staged here with a
+    // clip that starts paused while the window draws nothing: mpv hands over its first frame
+    // and then the same once more (a paused start redraws), and gives up on both. Drawn then,
+    // the surface shows that frame and counts it.
+    ClipSite site(splitClip("red", "blue"));
+    VideoPlayer player(site.clipURL(), pictureOptions());
+    SurfaceScene scene("SoftwareVideoSurface");
+    ASSERT_TRUE(scene.exposed);
+    scene.show(&player);
+    // The render context is made as the window draws; the player hears of it by a queued call.
+    ASSERT_TRUE(pumpUntil([&] { return scene.contexts() == 1; })) << scene.seen();
+    ASSERT_TRUE(pumpPending());
+    CoreReader core(player);
+    player.play();
+    player.pause();
+    // No event is taken in until mpv has given up on both frames: the window draws nothing.
+    ASSERT_TRUE(ZazidEvoz::testkit::waitUntil([&] { return core.number("frame-drop-count") >= 2; }))
+        << "the player dropped " << core.text("frame-drop-count") << " frames";
+    EXPECT_TRUE(scene.showsHalves(red, blue)) << scene.seen();
+    EXPECT_TRUE(pumpUntil([&] { return scene.frames() >= 1; })) << "the frame drawn late is a new one";
 }
 
 TEST_F(SoftwareSurface, EndsEveryCoreInEitherOrder) {

@@ -2,6 +2,7 @@
 // played by a script.
 #include "YouTubeKit.hpp"
 #include "ZazidEvoz/platform/Text.hpp"
+#include "state/Tasks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +91,10 @@ TEST_F(YouTubeSearch, ANewSearchDropsTheRunningOne) {
     ASSERT_TRUE(pumpUntil([&] { return ytdlp.runs().size() == 1; }));
     search("quick");
     ytdlp.release("slow");
-    // Only a window for an answer of the dropped search, which must change nothing.
-    pumpFor(std::chrono::milliseconds(300));
+    // The dropped search has answered once its task has ended (whatever its tool made of the
+    // release): the answer was posted before, and is taken in now. It must change nothing.
+    ASSERT_TRUE(pumpUntil([] { return TaskRunner::runningCount() == 0; }));
+    ASSERT_TRUE(pumpPending());
 
     EXPECT_EQ(names(model.youtubeResults()), std::vector<std::string>{"Quick One"});
     EXPECT_FALSE(model.youtubeLoading());

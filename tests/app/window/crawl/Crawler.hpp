@@ -366,9 +366,11 @@ private:
         }
         // A popup that Escape does not close (a form without a cancel key) goes as a click
         // outside it would take it.
-        for (QQuickItem* popup : openPopups())
+        const std::vector<QQuickItem*> left = openPopups();
+        for (QQuickItem* popup : left)
             QMetaObject::invokeMethod(popup->parent(), "close");
-        settle();
+        if (!left.empty())
+            settle();
     }
 
     // A file dialog is Qt's own window: it is cancelled by Escape, not crawled.
@@ -405,16 +407,20 @@ private:
                 return;
             const QRectF box = item->mapRectToItem(view, QRectF(0, 0, item->width(), item->height()));
             const double contentY = view->property("contentY").toDouble();
+            const double contentX = view->property("contentX").toDouble();
             if (box.top() < 0)
                 view->setProperty("contentY", contentY + box.top());
             else if (box.bottom() > view->height())
                 view->setProperty("contentY", contentY + std::min(box.top(), box.bottom() - view->height()));
-            const double contentX = view->property("contentX").toDouble();
             if (box.left() < 0)
                 view->setProperty("contentX", contentX + box.left());
             else if (box.right() > view->width())
                 view->setProperty("contentX", contentX + std::min(box.left(), box.right() - view->width()));
-            frames(); // the rows scrolled in are made as the frame is laid out
+            // The rows scrolled in are made as the frame is laid out; a view that did not move
+            // has nothing to make.
+            if (view && (view->property("contentY").toDouble() != contentY ||
+                         view->property("contentX").toDouble() != contentX))
+                frames();
         }
     }
 
@@ -467,23 +473,26 @@ private:
             return std::nullopt;
         bringIntoView(control.item);
         // A control that slides in is aimed at once it rests: in the same place in two frames.
+        // The pointer goes to where it is at each look, so the frame that shows it resting also
+        // brings in what the pointer's rest shows (a row's buttons).
         QRectF last;
+        std::optional<QPoint> point;
         for (int sample = 0; sample < 100 && control.item; ++sample) {
             const QRectF now =
                 control.item->mapRectToScene(QRectF(0, 0, control.item->width(), control.item->height()));
-            if (now == last)
+            const std::optional<QPoint> aimed = aim(control.item);
+            if (sample > 0 && now == last && aimed == point)
                 break;
             last = now;
+            point = aimed;
+            if (point) {
+                hovered_ = control.key;
+                QTest::mouseMove(control.item->window(), *point);
+            }
             frames();
         }
         if (!control.item)
             return std::nullopt;
-        const std::optional<QPoint> point = aim(control.item);
-        if (point) {
-            hovered_ = control.key;
-            QTest::mouseMove(control.item->window(), *point);
-            frames(); // what the pointer's rest shows (a row's buttons) comes in
-        }
         return point;
     }
 
@@ -683,9 +692,13 @@ private:
     // Whether the first `depth` contexts of the path show: the start, then each context's
     // markers among what is offered.
     bool present(const Path& path, std::size_t depth) const {
+        return present(path, depth, depth == 0 ? std::vector<Control>() : offered());
+    }
+    // The same with what is offered now at hand.
+    bool present(const Path& path, std::size_t depth, const std::vector<Control>& offers) const {
         if (depth == 0)
             return options_.atStart() && openPopups().empty();
-        for (const Control& control : offered())
+        for (const Control& control : offers)
             if (path[depth - 1].markers.contains(control.key))
                 return true;
         return false;
@@ -845,13 +858,18 @@ private:
 
     void explore(const Path& path) {
         for (;;) {
-            if (!present(path, path.size()) && !reach(path)) {
-                if (path.empty())
-                    finding(QStringLiteral("the crawl cannot return to its starting state: ") +
-                            options_.describe());
-                return;
+            // One walk of the tree serves the look at where the crawl is and the pick.
+            std::vector<Control> offers = offered();
+            if (!present(path, path.size(), offers)) {
+                if (!reach(path)) {
+                    if (path.empty())
+                        finding(QStringLiteral("the crawl cannot return to its starting state: ") +
+                                options_.describe());
+                    return;
+                }
+                offers = offered();
             }
-            std::optional<Control> next = pick(offered(), path);
+            std::optional<Control> next = pick(offers, path);
             // At the start, views made anew may show what their own state hid.
             if (!next && path.empty()) {
                 closePopups();
