@@ -1,3 +1,4 @@
+#include "support/HangGuard.hpp"
 #include "support/Sandbox.hpp"
 
 #include <filesystem>
@@ -69,9 +70,11 @@ TEST(Sandbox, AKilledProgramsSandboxGoesWithTheNextProgramWhileOnesInUseStay) {
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_TRUE(std::filesystem::exists(killed.sandbox));
 
-    // The next program to start takes it away; the ones still running keep theirs.
+    // The next program to start takes it away; the ones still running keep theirs. (A program
+    // of the suite starting meanwhile may be taking it away just then, holding it as it does:
+    // the next one then leaves it to that one.)
     SandboxedProgram next;
-    EXPECT_FALSE(std::filesystem::exists(killed.sandbox));
+    EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(killed.sandbox); }));
     EXPECT_TRUE(std::filesystem::is_directory(running.sandbox / "home"));
     EXPECT_TRUE(std::filesystem::is_directory(sandboxFolder() / "home"));
 
