@@ -161,7 +161,8 @@ public:
     }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
-    // Takes the first request and begins the answer; its target, or "" at the hang guard.
+    // Takes the first request and begins the answer with its status line; the request's
+    // target, or "" at the hang guard.
     std::string answerFirstRequest() {
         if (!readable(listener_))
             return "";
@@ -176,7 +177,7 @@ public:
                 return "";
             request.append(buffer, std::size_t(count));
         }
-        send("HTTP/1.1 200 OK\r\n\r\n");
+        send("HTTP/1.1 200 OK\r\n");
         const std::size_t start = request.find(' ') + 1;
         return request.substr(start, request.find(' ', start) - start);
     }
@@ -473,17 +474,19 @@ TEST(RadioBrowserClient, TricklingMirrorIsPassedOverWithinOneTimeBudget) {
     // long a busy machine takes to give it to them.
     auto clock = std::make_shared<platform::ManualClock>();
 
-    // A byte now and then is no answer: the mirror fails after the idle span like a silent one,
-    // and the next is asked. Five bytes come in the span, the last a fifth of it before its end
-    // (the rule asks 64).
+    // A few bytes now and then are no answer: the mirror fails after the idle span like a silent
+    // one, and the next is asked. Five header lines come in the span, the last a fifth of it
+    // before its end: 57 bytes with the status line, where the rule asks 64. Header lines, not
+    // body bytes: the time the client spends handing a body on is no silence of the server, so
+    // a clock moved while it did that would be taken back.
     TricklingMirror trickling;
     Mirror answering(Mirror::Behaviour::Answer,
                      [](const httplib::Request&) { return stationsJSON(1, "hit"); });
     RadioBrowserClient client({trickling.base(), answering.base()}, 500ms, 10s, clock);
     Walk top([&](std::stop_token stop) { return client.top(5, stop); });
     ASSERT_EQ(trickling.answerFirstRequest(), "/json/stations/topclick/5?hidebroken=true");
-    for (int byte = 0; byte < 5; ++byte) {
-        trickling.send(" ");
+    for (int line = 0; line < 5; ++line) {
+        trickling.send("X-A: b\r\n");
         clock->advance(100ms);
     }
     ASSERT_TRUE(top.ends()) << "the trickling mirror was not passed over after the idle span";
