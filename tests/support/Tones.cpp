@@ -45,9 +45,12 @@ std::vector<float> decodedSamples(const std::filesystem::path& file) {
     return samplesOf(result.output);
 }
 
-std::vector<float> rawSamples(const std::filesystem::path& file) {
+std::vector<float> rawSamples(const std::filesystem::path& file, std::size_t frames) {
     std::ifstream in(file, std::ios::binary);
-    return samplesOf(std::string(std::istreambuf_iterator<char>(in), {}));
+    std::string bytes(frames * 2 * sizeof(float), '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return samplesOf(bytes);
 }
 
 std::vector<int> tonesByWindow(const std::vector<float>& interleaved, const std::vector<double>& frequencies,

@@ -11,8 +11,10 @@ namespace ZazidEvoz::testkit {
 // An audio file decoded by ffmpeg to 48 kHz stereo float samples, interleaved.
 std::vector<float> decodedSamples(const std::filesystem::path& file);
 
-// Raw 48 kHz stereo float samples, as the SDL "disk" driver writes them.
-std::vector<float> rawSamples(const std::filesystem::path& file);
+// Raw 48 kHz stereo float samples, as the SDL "disk" driver writes them: the first `frames`
+// of them at most. The driver goes on writing while its device is open, so a file read to its
+// end may never end on a busy machine.
+std::vector<float> rawSamples(const std::filesystem::path& file, std::size_t frames);
 
 // For each window of `windowFrames` frames: the index in `frequencies` of the loudest of
 // them, or -1 where none stands out (silence).

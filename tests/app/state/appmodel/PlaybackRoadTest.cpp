@@ -223,13 +223,15 @@ TEST(AppModelPlayback, APausedStationResumesAtLiveAndTitlesFollowWhatIsHeard) {
     const std::size_t lastHeard = shown.back().frame + 48000 / 2;
     ASSERT_TRUE(pumpUntil([&] { return framesPlayed(capture) >= lastHeard; }));
     model.stop();
+    // The output goes on writing silence after the stop: what came before it is what counts.
+    const std::size_t played = framesPlayed(capture);
 
     std::vector<double> tones;
     for (std::size_t k = 0; k < songs.size(); ++k)
         tones.push_back(ZazidEvoz::testkit::programmeTone(k));
     constexpr std::size_t window = 480; // 10 ms
     const auto windows =
-        ZazidEvoz::testkit::tonesByWindow(ZazidEvoz::testkit::rawSamples(capture), tones, window);
+        ZazidEvoz::testkit::tonesByWindow(ZazidEvoz::testkit::rawSamples(capture, played), tones, window);
     const auto heard = ZazidEvoz::testkit::toneRuns(windows, window, 5);
     ASSERT_FALSE(heard.empty());
 
