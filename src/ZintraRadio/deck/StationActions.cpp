@@ -80,8 +80,7 @@ bool StationActions::dropStation(QObject* model, const QString& rawFilter, int f
 
 void StationActions::rename(QObject* model, const QVariantMap& station, const QString& name) const {
     if (auto* app = appModel(model))
-        app->renameStation(stationFromMap(station),
-                           ZazidEvoz::text::trimmedWhitespace(stdText(name)));
+        app->renameStation(stationFromMap(station), ZazidEvoz::text::trimmedWhitespace(stdText(name)));
 }
 
 QString StationActions::linkProblem(const QString& link) const {
@@ -114,20 +113,12 @@ void StationActions::importFiles(QObject* model, const QList<QUrl>& files) const
             app->importPlaylistFile(file.isLocalFile() ? file.toLocalFile() : file.toString());
 }
 
-namespace {
-
-std::filesystem::path exportFile(const QUrl& file) {
-    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
-    return exportPath(stdText(path));
-}
-
-} // namespace
-
 void StationActions::exportTo(QObject* model, const QUrl& file) const {
     auto* app = appModel(model);
     if (app == nullptr || file.isEmpty())
         return;
-    app->exportLibrary(exportFile(file));
+    // The dialog decided the file and asked before it replaced one: it is written as chosen.
+    app->exportLibrary(file.isLocalFile() ? file.toLocalFile() : file.toString());
 }
 
 } // namespace ZintraRadio

@@ -55,7 +55,7 @@ public:
 
     // The open dialog's files, each imported with its own toast, in the dialog's order.
     Q_INVOKABLE void importFiles(QObject* model, const QList<QUrl>& files) const;
-    // The save dialog's file, with ".m3u" added to a name without an extension.
+    // The save dialog's file, the one it asked about.
     Q_INVOKABLE void exportTo(QObject* model, const QUrl& file) const;
 
 private:

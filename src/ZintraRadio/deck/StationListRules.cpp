@@ -2,7 +2,6 @@
 
 #include "ZazidEvoz/platform/Text.hpp"
 
-#include <filesystem>
 #include <unordered_set>
 
 namespace ZintraRadio {
@@ -73,18 +72,6 @@ std::optional<StationMove> stationMove(const RowDrop& drop, std::string_view raw
     if (drop.gap < 0 || drop.gap > count || drop.gap == drop.from || drop.gap == drop.from + 1)
         return std::nullopt;
     return StationMove{{drop.from}, drop.gap};
-}
-
-std::string exportPath(std::string_view chosen) {
-    const std::filesystem::path path{std::string(chosen)};
-    if (path.empty() || !path.has_filename())
-        return std::string(chosen);
-    const std::string extension = path.filename().extension().string();
-    if (extension == ".")
-        return std::string(chosen) + "m3u"; // "list." ends with the dot already
-    if (!extension.empty())
-        return std::string(chosen);
-    return std::string(chosen) + ".m3u";
 }
 
 } // namespace ZintraRadio

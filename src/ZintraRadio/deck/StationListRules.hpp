@@ -62,8 +62,5 @@ std::optional<StationMove> stationMove(const RowDrop& drop, std::string_view raw
 
 // The suggested file name of an export.
 inline constexpr std::string_view exportFileName = "ZintraRadio.m3u";
-// The export's path: ".m3u" added when the file name has no extension (a trailing dot counts
-// as none).
-std::string exportPath(std::string_view chosen);
 
 } // namespace ZintraRadio

@@ -14,6 +14,8 @@
 #include <QQuickWindow>
 #include <QWindow>
 #include <map>
+#include <pwd.h>
+#include <vector>
 
 namespace ZintraRadio {
 
@@ -60,59 +62,144 @@ bool desktopDialogInUse(const QFileDialog& dialog) {
     return dialog.testAttribute(Qt::WA_DontShowOnScreen);
 }
 
+// The question before a file is replaced, over `parent`.
+QMessageBox* replaceQuestion(const QString& title, const QString& file, QWidget* parent) {
+    //% "“%1” already exists. Do you want to replace it?"
+    const QString text =
+        qtText(localizedText(QT_TRID_NOOP("question.replaceFile"), {QFileInfo(file).fileName()}));
+    auto* question =
+        new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    question->setObjectName(QStringLiteral("chooserReplace"));
+    question->setDefaultButton(QMessageBox::No);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    return question;
+}
+
+// "~" and "~name" at the start of a typed path, as a shell reads them; else the path as typed.
+QString withHomeExpanded(const QString& typed) {
+    if (!typed.startsWith(QLatin1Char('~')))
+        return typed;
+    const qsizetype slash = typed.indexOf(QLatin1Char('/'));
+    const QString user = typed.mid(1, slash < 0 ? -1 : slash - 1);
+    QString home = QDir::homePath();
+    if (!user.isEmpty()) {
+        const QByteArray name = user.toLocal8Bit();
+        std::vector<char> buffer(16384);
+        passwd entry{};
+        passwd* found = nullptr;
+        if (::getpwnam_r(name.constData(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+            found == nullptr)
+            return typed;
+        home = QString::fromLocal8Bit(found->pw_dir);
+    }
+    return slash < 0 ? home : home + typed.mid(slash);
+}
+
 // While a path is typed into its name field, Qt's dialog selects in its list the row each partial
 // path names, "." and ".." among them, and the folder above may stay selected: selected rows come
 // before the text, so "../Albums" chose the folder above as well as Albums (a folder dialog) or
 // entered the folder above (an open dialog). A path typed is taken as typed.
 //
-// Qt's save dialog takes what is typed as a file to write: a name in a folder that is not there
-// (which then cannot be written) and a folder typed with a slash ("new/" becomes "new/.m3u")
-// alike, and it adds the suffix before it looks for a folder ("Music" becomes "Music.m3u" beside
-// the folder). Here a folder typed is entered, and a file in a folder that is not there is
-// refused with a word, the dialog staying. Its folder dialog, given a file's path, does nothing
-// at all: it says so here.
+// A save dialog decides here which file is written, and asks about that file: Qt's own adds the
+// default suffix only to a name without a dot and asks about the name it chose ("list." asked
+// about nothing, and "list.m3u" was written), reads double quotes as a list of names
+// ('my "best" list' chose "best"), takes a name in a folder that is not there (which then cannot
+// be written) and a folder typed with a slash ("new/" became "new/.m3u") as files to write, and
+// adds the suffix before it looks for a folder ("Music" became "Music.m3u" beside the folder).
+// Here a folder typed is entered, and a file in a folder that is not there is refused with a
+// word, the dialog staying. Qt's folder dialog, given a file's path, does nothing at all: it says
+// so here.
 class ChooserDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
-    // Set as a desktop's dialog is accepted: it asked before replacing the name as typed, and Qt
-    // then added the suffix, which names a file that is there.
+    // What a save dialog chose: the file to write, the one asked about.
+    QString fileToWrite;
+    // Set as a desktop's save dialog is accepted: it asked about the name as typed, and the file
+    // to write is another one, which is there.
     bool replacesUnasked = false;
 
     void accept() override {
-        if (!desktopDialogInUse(*this))
-            dropRowsSelectedWhileTyping();
+        if (desktopDialogInUse(*this))
+            return acceptDesktopChoice();
+        dropRowsSelectedWhileTyping();
+        if (acceptMode() == AcceptSave)
+            return acceptFileToSave();
         const QStringList files = selectedFiles();
-        if (files.isEmpty())
-            return QFileDialog::accept();
-        if (desktopDialogInUse(*this)) {
-            if (acceptMode() == AcceptSave)
-                replacesUnasked = files.front() != fileAsTyped() && QFileInfo::exists(files.front());
-            return QFileDialog::accept();
-        }
-        if (fileMode() == Directory) {
+        if (fileMode() == Directory && !files.isEmpty()) {
             const QFileInfo info(files.front());
             if (info.exists() && !info.isDir())
                 return sayNotAFolder(info.absoluteFilePath());
-            return QFileDialog::accept();
         }
-        if (acceptMode() != AcceptSave)
-            return QFileDialog::accept();
-        const QString typed = fileAsTyped();
+        QFileDialog::accept();
+    }
+
+private:
+    void acceptDesktopChoice() {
+        if (acceptMode() == AcceptSave) {
+            const QString typed = fileAsTyped();
+            if (!typed.isEmpty()) {
+                const QFileInfo info(typed);
+                fileToWrite =
+                    QDir(info.absolutePath()).filePath(nameToSaveUnder(info.fileName(), defaultSuffix()));
+                replacesUnasked =
+                    fileToWrite != QDir::cleanPath(info.absoluteFilePath()) && QFileInfo::exists(fileToWrite);
+            }
+        }
+        QFileDialog::accept();
+    }
+
+    void acceptFileToSave() {
+        const QString typed = typedPath();
+        if (typed.isEmpty())
+            return;
         const QFileInfo info(typed);
         if (info.isDir())
             return enter(QDir::cleanPath(info.absoluteFilePath()));
-        const QString folder = QDir::cleanPath(typed.endsWith(QLatin1Char('/')) ? typed : info.absolutePath());
+        const QString folder =
+            QDir::cleanPath(typed.endsWith(QLatin1Char('/')) ? typed : info.absolutePath());
         const QFileInfo folderInfo(folder);
         if (!folderInfo.exists())
             //% "“%1” does not exist."
             return say(qtText(localizedText(QT_TRID_NOOP("error.pathMissing"), {folder})));
         if (!folderInfo.isDir())
             return sayNotAFolder(folder);
-        QFileDialog::accept();
+        const QString file = QDir(folder).filePath(nameToSaveUnder(info.fileName(), defaultSuffix()));
+        if (QFileInfo(file).isDir())
+            return enter(file);
+        if (!QFileInfo::exists(file))
+            return choose(file);
+        QMessageBox* question = replaceQuestion(windowTitle(), file, this);
+        QObject::connect(question, &QMessageBox::finished, this, [this, question, file] {
+            if (question->clickedButton() == question->button(QMessageBox::Yes))
+                choose(file);
+        });
+        question->open();
     }
 
-private:
+    // The name field's text as a path: "~" expanded, else relative to the folder shown. Double
+    // quotes are part of the name.
+    QString typedPath() const {
+        const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString text = name != nullptr ? name->text() : QString();
+        if (text.isEmpty())
+            return text;
+        const QDir shown = directory();
+        // A file of the folder shown may begin with "~" itself.
+        const QString path = shown.exists(text) ? text : withHomeExpanded(text);
+        return QDir::isAbsolutePath(path) ? path : shown.absoluteFilePath(path);
+    }
+
+    void choose(const QString& file) {
+        fileToWrite = file;
+        // What Qt's dialog tells as it chooses.
+        Q_EMIT urlsSelected({QUrl::fromLocalFile(file)});
+        Q_EMIT urlSelected(QUrl::fromLocalFile(file));
+        Q_EMIT filesSelected({file});
+        Q_EMIT fileSelected(file);
+        QDialog::accept();
+    }
+
     void dropRowsSelectedWhileTyping() {
         const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         const auto* list = findChild<QAbstractItemView*>(QStringLiteral("listView"));
@@ -154,6 +241,19 @@ private:
 };
 
 } // namespace
+
+QString nameToSaveUnder(const QString& typed, const QString& suffix) {
+    QString name = typed.trimmed();
+    while (!name.isEmpty() && (name.back() == QLatin1Char('.') || name.back().isSpace()))
+        name.chop(1);
+    if (name.isEmpty())
+        name = typed;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const bool hasExtension = dot > 0 && dot < name.size() - 1;
+    if (suffix.isEmpty() || hasExtension)
+        return name;
+    return name + QLatin1Char('.') + suffix;
+}
 
 FileChooser::FileChooser(QObject* parent) : QObject(parent) {}
 
@@ -226,12 +326,15 @@ QFileDialog* FileChooser::makeDialog(const QString& startAt) {
 }
 
 void FileChooser::finish(QFileDialog& dialog, bool wasAccepted) {
-    const bool replacesUnasked = static_cast<ChooserDialog&>(dialog).replacesUnasked;
-    // A path typed relative to the folder shown comes back as such ("/a/b/../c").
+    const auto& chooser = static_cast<const ChooserDialog&>(dialog);
     QList<QUrl> chosen;
-    if (wasAccepted)
+    if (wasAccepted && !chooser.fileToWrite.isEmpty())
+        chosen.append(QUrl::fromLocalFile(QDir::cleanPath(chooser.fileToWrite)));
+    else if (wasAccepted)
+        // A path typed relative to the folder shown comes back as such ("/a/b/../c").
         for (const QUrl& url : dialog.selectedUrls())
             chosen.append(url.isLocalFile() ? QUrl::fromLocalFile(QDir::cleanPath(url.toLocalFile())) : url);
+    const bool replacesUnasked = chooser.replacesUnasked;
     dialog_.clear();
     Q_EMIT shownChanged();
     if (!wasAccepted || chosen.isEmpty()) {
@@ -240,19 +343,14 @@ void FileChooser::finish(QFileDialog& dialog, bool wasAccepted) {
     }
     // A chosen file's folder; for a chosen folder the one that holds it, to choose its siblings.
     if (chosen.front().isLocalFile() && !objectName().isEmpty())
-        lastFolders()[objectName()] = QFileInfo(QDir::cleanPath(chosen.front().toLocalFile())).absolutePath();
+        lastFolders()[objectName()] = QFileInfo(chosen.front().toLocalFile()).absolutePath();
     if (!replacesUnasked) {
         selected_ = chosen;
         Q_EMIT accepted();
         return;
     }
-    // The question Qt's own dialog asks, for the file the desktop's dialog did not ask about.
-    QWidget* nobody = nullptr;
-    //% "“%1” already exists. Do you want to replace it?"
-    const QString text = qtText(localizedText(QT_TRID_NOOP("question.replaceFile"), {chosen.front().fileName()}));
-    auto* question = new QMessageBox(QMessageBox::Warning, title_, text, QMessageBox::Yes | QMessageBox::No, nobody);
-    question->setDefaultButton(QMessageBox::No);
-    question->setAttribute(Qt::WA_DeleteOnClose);
+    // The desktop's dialog asked about the name as typed; this file is the one written.
+    QMessageBox* question = replaceQuestion(title_, chosen.front().toLocalFile(), nullptr);
     if (QWindow* over = windowOf(this)) {
         question->winId();
         question->windowHandle()->setTransientParent(over);

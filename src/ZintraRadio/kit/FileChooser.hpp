@@ -1,8 +1,8 @@
 // The window's file and folder dialogs, declared in QML and shown by Qt's QFileDialog: the
 // desktop's own dialog where the desktop offers one (a platform theme or the dialog portal),
-// else Qt's widget dialog, which handles typed paths, "~", "..", a missing file or folder to
-// open, a default suffix and the question before replacing a file. It opens window-modal over
-// the window of the view that declares it.
+// else Qt's widget dialog, which handles typed paths, "~", "..", and a missing file or folder to
+// open. A save dialog decides here which file is written (nameToSaveUnder) and asks about that
+// file before it replaces it. It opens window-modal over the window of the view that declares it.
 #pragma once
 
 #include <QFileDialog>
@@ -16,6 +16,12 @@
 
 namespace ZintraRadio {
 
+// The name a save dialog writes for the file name `typed`: blanks at either end and dots at the
+// end are slips and go (unless nothing would be left), and `suffix` is added to a name without an
+// extension, a name that begins with its only dot (".hidden") among them. Double quotes and any
+// other character stay as typed.
+QString nameToSaveUnder(const QString& typed, const QString& suffix);
+
 class FileChooser : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -24,7 +30,7 @@ class FileChooser : public QObject {
     Q_PROPERTY(FileMode fileMode MEMBER fileMode_ NOTIFY fileModeChanged)
     // Qt's filter texts, "Playlists (*.m3u *.pls)".
     Q_PROPERTY(QStringList nameFilters MEMBER nameFilters_ NOTIFY nameFiltersChanged)
-    // Added to a name saved without one.
+    // Added to a name saved without an extension (nameToSaveUnder).
     Q_PROPERTY(QString defaultSuffix MEMBER defaultSuffix_ NOTIFY defaultSuffixChanged)
     // What the last accepted opening chose.
     Q_PROPERTY(QList<QUrl> selectedFiles READ selectedFiles NOTIFY accepted)

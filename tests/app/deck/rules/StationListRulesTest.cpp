@@ -142,18 +142,3 @@ TEST(StationDrop, OnlyADropInsideTheListOfTheRowItTookMoves) {
         EXPECT_EQ(stationMove(c.drop, c.filter, library), c.move);
     }
 }
-
-TEST(StationExport, AnExtensionIsAddedWhenTheNameHasNone) {
-    for (const auto& [chosen, path] : std::vector<std::pair<std::string, std::string>>{
-             {"/home/u/ZintraRadio.m3u", "/home/u/ZintraRadio.m3u"},
-             {"/home/u/stations", "/home/u/stations.m3u"},
-             {"/home/u/stations.txt", "/home/u/stations.txt"},
-             {"/home/u/my.lists/stations", "/home/u/my.lists/stations.m3u"},
-             {"/home/u/stations.", "/home/u/stations.m3u"},
-             {"/home/u/.m3u", "/home/u/.m3u.m3u"},
-             {"", ""},
-         }) {
-        EXPECT_EQ(exportPath(chosen), path) << chosen;
-    }
-    EXPECT_EQ(exportFileName, "ZintraRadio.m3u");
-}

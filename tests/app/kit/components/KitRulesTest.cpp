@@ -1,7 +1,9 @@
 // The kit's pure rules as case tables: theme colours, accents, clock texts, the controls'
-// geometry, the boot timeline, artwork choice and initials, and station details.
+// geometry, the boot timeline, artwork choice and initials, station details, and the name a save
+// dialog writes.
 #include "kit/ArtworkRules.hpp"
 #include "kit/ControlRules.hpp"
+#include "kit/FileChooser.hpp"
 #include "kit/FontBook.hpp"
 #include "kit/FrameDriver.hpp"
 #include "kit/GlowImages.hpp"
@@ -598,4 +600,33 @@ TEST(Backdrop, ColoursMatchWhatQPainterPaints) {
                 EXPECT_NEAR(actual.alpha(), expected.alpha(), 2) << x << "," << y;
             }
     }
+}
+
+TEST(FileChooser, ASaveDialogWritesTheNameTypedWithTheSuffixAddedWhereItHasNoExtension) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"Stations", "Stations.m3u"},
+        {"Stations.m3u", "Stations.m3u"},
+        {"Stations.M3U", "Stations.M3U"},
+        {"stations.txt", "stations.txt"},
+        {"my.lists", "my.lists"},
+        // Slips at the end of a name: a dot, a dot after the extension, dots, blanks.
+        {"Stations.", "Stations.m3u"},
+        {"Stations.m3u.", "Stations.m3u"},
+        {"Stations..", "Stations.m3u"},
+        {"Stations ", "Stations.m3u"},
+        {" Stations . ", "Stations.m3u"},
+        // A name that begins with its only dot has no extension.
+        {".hidden", ".hidden.m3u"},
+        {".m3u", ".m3u.m3u"},
+        {".hidden.m3u", ".hidden.m3u"},
+        // Quotes and blanks inside are part of the name.
+        {"my \"best\" list", "my \"best\" list.m3u"},
+        {"\"quoted\"", "\"quoted\".m3u"},
+        {"Pläylist ü", "Pläylist ü.m3u"},
+        // Nothing but slips: kept as typed.
+        {"...", "....m3u"},
+    };
+    for (const auto& [typed, written] : cases)
+        EXPECT_EQ(nameToSaveUnder(typed, "m3u"), written) << typed.toStdString();
+    EXPECT_EQ(nameToSaveUnder("plain.", ""), "plain");
 }

@@ -30,10 +30,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <cmath>
-#include <xcb/xcb.h>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <xcb/xcb.h>
 
 using namespace ZintraRadio;
 using namespace ZintraRadio::testkit;
@@ -71,24 +71,29 @@ std::vector<std::string> urlsIn(const fs::path& file) {
 
 // The station link written into a playlist, named after the file.
 std::string stationLink(const fs::path& file) {
-    return "http://127.0.0.1:9/" + QString::fromStdString(file.filename().string()).toUtf8().toPercentEncoding().toStdString();
+    return "http://127.0.0.1:9/" +
+           QString::fromStdString(file.filename().string()).toUtf8().toPercentEncoding().toStdString();
 }
 
 // A playlist whose one station's link names the file, so that an import shows which file it was.
 fs::path writePlaylist(const fs::path& file) {
     fs::create_directories(file.parent_path());
     if (file.extension() == ".pls")
-        std::ofstream(file) << "[playlist]\nFile1=" << stationLink(file) << "\nTitle1=" << file.stem().string()
-                            << "\nNumberOfEntries=1\n";
+        std::ofstream(file) << "[playlist]\nFile1=" << stationLink(file)
+                            << "\nTitle1=" << file.stem().string() << "\nNumberOfEntries=1\n";
     else
-        std::ofstream(file) << "#EXTM3U\n#EXTINF:-1," << file.stem().string() << "\n" << stationLink(file) << "\n";
+        std::ofstream(file) << "#EXTM3U\n#EXTINF:-1," << file.stem().string() << "\n"
+                            << stationLink(file) << "\n";
     return file;
 }
 
 // WCAG's relative luminance and contrast ratio.
 double luminance(const QColor& colour) {
-    const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+    const auto linear = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+           0.0722 * linear(colour.blueF());
 }
 double contrast(const QColor& a, const QColor& b) {
     const double la = luminance(a), lb = luminance(b);
@@ -146,9 +151,9 @@ private:
 
 // What a case expects of the dialog.
 struct Expected {
-    enum class Kind { chosen, enters, refused } kind;
-    std::vector<fs::path> paths; // chosen: the files or folders; enters: the folder
-    std::string said = {};       // refused: what the message says, in part
+    enum class Kind { chosen, enters, refused, asks } kind;
+    std::vector<fs::path> paths; // chosen: the files or folders; enters: the folder; asks: the file
+    std::string said = {};       // refused, asks: what the message says, in part
 };
 Expected chosen(std::vector<fs::path> paths) {
     return {Expected::Kind::chosen, std::move(paths)};
@@ -158,6 +163,10 @@ Expected enters(fs::path folder) {
 }
 Expected refused(std::string said) {
     return {Expected::Kind::refused, {}, std::move(said)};
+}
+// Asks before it replaces `file`, which is there; answered No.
+Expected asks(const fs::path& file) {
+    return {Expected::Kind::asks, {file}, fmt::format("“{}” already exists", file.filename().string())};
 }
 
 class Dialogs : public WindowRun {
@@ -174,8 +183,9 @@ protected:
         QFileDialog* dialog = nullptr;
         const bool shows = pumpUntil([&] {
             dialog = dialogShown();
-            return dialog != nullptr && dialog->windowHandle() != nullptr && dialog->windowHandle()->isExposed() &&
-                   QApplication::activeWindow() == dialog && QApplication::focusWidget() != nullptr;
+            return dialog != nullptr && dialog->windowHandle() != nullptr &&
+                   dialog->windowHandle()->isExposed() && QApplication::activeWindow() == dialog &&
+                   QApplication::focusWidget() != nullptr;
         });
         EXPECT_TRUE(shows) << "no file dialog on screen";
         return shows ? dialog : nullptr;
@@ -196,12 +206,14 @@ protected:
         return nullptr;
     }
     static QPushButton* cancelButton(QFileDialog& dialog) {
-        return dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel);
+        return dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))
+            ->button(QDialogButtonBox::Cancel);
     }
     // The list the dialog shows (details or a plain list).
     static QAbstractItemView* fileList(QFileDialog& dialog) {
         for (const char* name : {"treeView", "listView"})
-            if (auto* view = dialog.findChild<QAbstractItemView*>(QString::fromLatin1(name)); view && view->isVisible())
+            if (auto* view = dialog.findChild<QAbstractItemView*>(QString::fromLatin1(name));
+                view && view->isVisible())
                 return view;
         return nullptr;
     }
@@ -222,7 +234,8 @@ protected:
             }
             return false;
         });
-        EXPECT_TRUE(listed) << "no row " << name.toStdString() << " in " << dialog.directory().path().toStdString();
+        EXPECT_TRUE(listed) << "no row " << name.toStdString() << " in "
+                            << dialog.directory().path().toStdString();
         return found;
     }
     void clickRow(QFileDialog& dialog, const QString& name) {
@@ -304,7 +317,8 @@ protected:
             if (letter.unicode() < 0x80)
                 continue;
             // Latin-1 letters are their own key symbols; the others are Unicode's plus 0x1000000.
-            const xcb_keysym_t symbol = letter.unicode() < 0x100 ? letter.unicode() : 0x1000000 + letter.unicode();
+            const xcb_keysym_t symbol =
+                letter.unicode() < 0x100 ? letter.unicode() : 0x1000000 + letter.unicode();
             if (std::find(symbols, symbols + keys * perKey, symbol) != symbols + keys * perKey)
                 continue;
             for (int key = 0; key < keys; ++key) {
@@ -312,7 +326,8 @@ protected:
                 if (std::any_of(row, row + perKey, [](xcb_keysym_t s) { return s != 0; }))
                     continue;
                 std::fill(row, row + perKey, symbol);
-                xcb_change_keyboard_mapping(connection, 1, static_cast<xcb_keycode_t>(setup->min_keycode + key),
+                xcb_change_keyboard_mapping(connection, 1,
+                                            static_cast<xcb_keycode_t>(setup->min_keycode + key),
                                             static_cast<uint8_t>(perKey), row);
                 break;
             }
@@ -326,7 +341,8 @@ protected:
     // `ahead` of a window that is busy, which then takes them all at once.
     static void typeKeys(const QString& text, bool ahead = false) {
         ASSERT_NO_FATAL_FAILURE(giveKeysTo(text));
-        sendKeys({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("--"), text},
+        sendKeys({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                  QStringLiteral("--"), text},
                  ahead);
     }
     // Clicks into the name field, its text selected to be typed over. The click makes the dialog
@@ -360,7 +376,8 @@ protected:
     }
     void clickButton(QPushButton* button) {
         ASSERT_NE(button, nullptr);
-        ASSERT_TRUE(pumpUntil([&] { return button->isEnabled(); })) << button->text().toStdString() << " stays off";
+        ASSERT_TRUE(pumpUntil([&] { return button->isEnabled(); }))
+            << button->text().toStdString() << " stays off";
         QTest::mouseClick(button, Qt::LeftButton);
     }
     void cancel(QFileDialog& dialog) {
@@ -428,7 +445,8 @@ protected:
                 continue;
             const bool selected = view->selectionModel()->isSelected(index);
             selectedRow |= selected;
-            measure(index.data().toString(), QRect(view->viewport()->mapTo(&dialog, rect.topLeft()), rect.size()),
+            measure(index.data().toString(),
+                    QRect(view->viewport()->mapTo(&dialog, rect.topLeft()), rect.size()),
                     selected ? 3.0 : 4.5);
         }
         EXPECT_TRUE(selectedRow) << "a selected row was measured in " << picture;
@@ -463,13 +481,19 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
     const fs::path up = writePlaylist(root / "up.m3u");
     const fs::path notes = root / "notes.txt";
     std::ofstream(notes) << "not a playlist\n";
+    // Exports made before, which a name typed with a slip names too.
+    const std::string kept = "#EXTM3U\n#EXTINF:-1,Keep me\nhttp://127.0.0.1:9/keep\n";
+    const fs::path stationsBefore = root / "Stations.m3u";
+    const fs::path hiddenBefore = root / ".hidden.m3u";
+    for (const fs::path& file : {stationsBefore, hiddenBefore})
+        std::ofstream(file) << kept;
     fs::copy_file(colourPicture("0x6020c0"), root / "cover.png");
     fs::copy_file(colourPicture("0x60c020"), root / "cover two.png");
     fs::copy_file(colourPicture("0x20c060"), blank / "cover art.png");
     fs::copy_file(colourPicture("0xc06020"), umlaut / "bild ä.png");
     // Folders to add, one a case: a folder added twice would not show the second time.
-    for (const char* name : {"Album Button", "Album Return", "Album Shown", "Album Down A", "Album Down B", "Album Typed",
-                             "Album ö", "Album Up"})
+    for (const char* name : {"Album Button", "Album Return", "Album Shown", "Album Down A", "Album Down B",
+                             "Album Typed", "Album ö", "Album Up"})
         fs::create_directories(root / "albums" / name);
     const fs::path albums = root / "albums";
     const fs::path missing = root / "usb" / "Music";
@@ -478,7 +502,13 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
         std::string name;
         QString pick = {};  // a row clicked first, if any
         QString typed = {}; // typed into the name field, if anything
-        enum class Press { returnKey, button, cancel, downThenButton, doubleClickThenButton } press = Press::returnKey;
+        enum class Press {
+            returnKey,
+            button,
+            cancel,
+            downThenButton,
+            doubleClickThenButton
+        } press = Press::returnKey;
         Expected outcome = chosen({});
         fs::path folder = {}; // where the dialog is before the case; the root when empty
         bool ahead = false;   // typed ahead of a busy window, which takes the keys all at once
@@ -507,12 +537,22 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
              // Qt's list selects the folder above as ".." is typed; the path is what counts.
              {"relative-up", {}, "../other", Press::returnKey, enters(root / "other"), sub, true},
              {"relative-up-file", {}, "../up.m3u", Press::returnKey, chosen({up}), sub, true},
-             {"file-path", {}, QString::fromStdString(typedFile.string()), Press::button, chosen({typedFile})},
+             {"file-path",
+              {},
+              QString::fromStdString(typedFile.string()),
+              Press::button,
+              chosen({typedFile})},
              {"blank", {}, "With Blank/evening list.m3u", Press::returnKey, chosen({evening})},
              {"non-ascii", {}, "Pläylists ü/mörning.m3u", Press::button, chosen({morning})},
-             {"missing-folder", {}, QString::fromStdString(missing.string()), Press::returnKey,
+             {"missing-folder",
+              {},
+              QString::fromStdString(missing.string()),
+              Press::returnKey,
               refused("File not found")},
-             {"missing-folder-slash", {}, QString::fromStdString(missing.string()) + "/", Press::returnKey,
+             {"missing-folder-slash",
+              {},
+              QString::fromStdString(missing.string()) + "/",
+              Press::returnKey,
               refused("File not found")},
              {"cancel", "a-first.m3u", {}, Press::cancel},
          },
@@ -534,14 +574,38 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
              {"relative-up", {}, "../up list", Press::returnKey, chosen({root / "up list.m3u"}), sub, true},
              {"blank", {}, "With Blank/new list", Press::button, chosen({blank / "new list.m3u"})},
              {"non-ascii", {}, "Pläylists ü/ä", Press::returnKey, chosen({umlaut / "ä.m3u"})},
-             {"missing-folder", {}, QString::fromStdString((missing / "x").string()), Press::returnKey,
+             {"missing-folder",
+              {},
+              QString::fromStdString((missing / "x").string()),
+              Press::returnKey,
               refused(fmt::format("“{}” does not exist.", missing.string()))},
-             {"missing-folder-slash", {}, "newdir/", Press::button,
+             {"missing-folder-slash",
+              {},
+              "newdir/",
+              Press::button,
               refused(fmt::format("“{}” does not exist.", (root / "newdir").string()))},
-             {"missing-relative", {}, "../usb/Music/stations", Press::returnKey,
-              refused(fmt::format("“{}” does not exist.", missing.string())), sub},
-             {"file-as-folder", {}, "notes.txt/x", Press::returnKey,
+             {"missing-relative",
+              {},
+              "../usb/Music/stations",
+              Press::returnKey,
+              refused(fmt::format("“{}” does not exist.", missing.string())),
+              sub},
+             {"file-as-folder",
+              {},
+              "notes.txt/x",
+              Press::returnKey,
               refused(fmt::format("“{}” is not a folder.", notes.string()))},
+             // The file written is the one asked about, however the name is typed.
+             {"replace-dot", {}, "Stations.", Press::returnKey, asks(stationsBefore)},
+             {"replace-dot-button", {}, "Stations.", Press::button, asks(stationsBefore)},
+             {"replace-hidden", {}, ".hidden", Press::returnKey, asks(hiddenBefore)},
+             {"replace-extension-dot", {}, "Stations.m3u.", Press::returnKey, asks(stationsBefore)},
+             {"replace-dots", {}, "Stations..", Press::returnKey, asks(stationsBefore)},
+             {"replace-blank", {}, "Stations ", Press::button, asks(stationsBefore)},
+             {"new-dot", {}, "fresh.", Press::returnKey, chosen({root / "fresh.m3u"})},
+             {"new-blank", {}, "fresh two ", Press::button, chosen({root / "fresh two.m3u"})},
+             // Double quotes are part of the name, not a list of names.
+             {"quotes", {}, "my \"best\" list", Press::returnKey, chosen({root / "my \"best\" list.m3u"})},
              {"cancel", {}, "cancelled", Press::cancel},
          },
          [&](const std::vector<fs::path>& files) {
@@ -556,17 +620,40 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
              // Return on a picked folder enters it, as a double click does.
              {"picked-return", "Album Return", {}, Press::returnKey, enters(albums / "Album Return"), albums},
              {"shown", {}, {}, Press::doubleClickThenButton, chosen({albums / "Album Shown"}), albums},
-             {"picked-down", "Album Down A", {}, Press::downThenButton, chosen({albums / "Album Down B"}), albums},
-             {"typed", {}, QString::fromStdString((albums / "Album Typed").string()), Press::returnKey,
+             {"picked-down",
+              "Album Down A",
+              {},
+              Press::downThenButton,
+              chosen({albums / "Album Down B"}),
+              albums},
+             {"typed",
+              {},
+              QString::fromStdString((albums / "Album Typed").string()),
+              Press::returnKey,
               chosen({albums / "Album Typed"})},
              {"non-ascii", {}, "albums/Album ö", Press::button, chosen({albums / "Album ö"})},
              {"parent", {}, "..", Press::returnKey, enters(root), sub},
-             {"relative-up", {}, "../Album Up", Press::returnKey, chosen({albums / "Album Up"}), albums / "Album Shown", true},
-             {"file-path", {}, QString::fromStdString(notes.string()), Press::returnKey,
+             {"relative-up",
+              {},
+              "../Album Up",
+              Press::returnKey,
+              chosen({albums / "Album Up"}),
+              albums / "Album Shown",
+              true},
+             {"file-path",
+              {},
+              QString::fromStdString(notes.string()),
+              Press::returnKey,
               refused(fmt::format("“{}” is not a folder.", notes.string()))},
-             {"missing-folder", {}, QString::fromStdString(missing.string()), Press::returnKey,
+             {"missing-folder",
+              {},
+              QString::fromStdString(missing.string()),
+              Press::returnKey,
               refused("Directory not found")},
-             {"missing-folder-slash", {}, QString::fromStdString(missing.string()) + "/", Press::returnKey,
+             {"missing-folder-slash",
+              {},
+              QString::fromStdString(missing.string()) + "/",
+              Press::returnKey,
               refused("Directory not found")},
              {"cancel", "sub", {}, Press::cancel},
          },
@@ -593,7 +680,8 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
              {"cancel", "cover.png", {}, Press::cancel},
          },
          [&](const std::vector<fs::path>& files) {
-             return preview != nullptr && preview->property("file").toString().toStdString() == files.front().string();
+             return preview != nullptr &&
+                    preview->property("file").toString().toStdString() == files.front().string();
          },
          [&] { ui->music()->setEditing(std::nullopt); }},
     };
@@ -604,7 +692,8 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
             SCOPED_TRACE(c.name);
             const auto stations = stationURLs(*model);
             const auto folders = music.folders();
-            const std::string cover = preview != nullptr ? preview->property("file").toString().toStdString() : "";
+            const std::string cover =
+                preview != nullptr ? preview->property("file").toString().toStdString() : "";
             dialog.open();
             QFileDialog* shown = dialogOnScreen();
             ASSERT_NE(shown, nullptr);
@@ -616,7 +705,7 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
                 ASSERT_TRUE(pumpUntil([&] { return nameField(*shown)->text() == c.pick; }))
                     << "the name field shows the row picked: " << nameField(*shown)->text().toStdString();
             }
-            MessageAnswer answer(QMessageBox::Ok);
+            MessageAnswer answer(c.outcome.kind == Expected::Kind::asks ? QMessageBox::No : QMessageBox::Ok);
             if (c.ahead) {
                 ASSERT_NO_FATAL_FAILURE(typeAhead(*shown, c.typed));
             } else if (!c.typed.isEmpty()) {
@@ -646,7 +735,8 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
             case Press::doubleClickThenButton:
                 ASSERT_NO_FATAL_FAILURE(doubleClickRow(*shown, "Album Shown"));
                 ASSERT_TRUE(pumpUntil([&] {
-                    return shown->directory().absolutePath().toStdString() == (albums / "Album Shown").string();
+                    return shown->directory().absolutePath().toStdString() ==
+                           (albums / "Album Shown").string();
                 }));
                 clickButton(acceptButton(*shown));
                 break;
@@ -666,10 +756,10 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
             }
             switch (c.outcome.kind) {
             case Expected::Kind::chosen: {
-                ASSERT_TRUE(waitForNoDialog()) << "the dialog chose nothing; it shows "
-                                               << shown->directory().path().toStdString() << ", the field holds "
-                                               << nameField(*shown)->text().toStdString() << ", said "
-                                               << answer.texts().join(" / ").toStdString();
+                ASSERT_TRUE(waitForNoDialog())
+                    << "the dialog chose nothing; it shows " << shown->directory().path().toStdString()
+                    << ", the field holds " << nameField(*shown)->text().toStdString() << ", said "
+                    << answer.texts().join(" / ").toStdString();
                 ASSERT_EQ(selected.count(), 1);
                 QStringList expected;
                 for (const fs::path& path : c.outcome.paths)
@@ -685,8 +775,10 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
             }
             case Expected::Kind::enters:
                 ASSERT_TRUE(pumpUntil([&] {
-                    return shown->directory().absolutePath().toStdString() == c.outcome.paths.front().string();
-                })) << "it shows " << shown->directory().absolutePath().toStdString();
+                    return shown->directory().absolutePath().toStdString() ==
+                           c.outcome.paths.front().string();
+                })) << "it shows "
+                    << shown->directory().absolutePath().toStdString();
                 EXPECT_TRUE(shown->isVisible());
                 EXPECT_EQ(selected.count(), 0);
                 EXPECT_EQ(answer.boxes(), 0) << answer.texts().join(" / ").toStdString();
@@ -704,6 +796,23 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
                 EXPECT_EQ(music.folders(), folders);
                 EXPECT_FALSE(fs::exists(root / "usb")) << "no folder is made";
                 EXPECT_FALSE(fs::exists(root / "newdir"));
+                cancel(*shown);
+                break;
+            case Expected::Kind::asks:
+                // A file written unasked closes the dialog.
+                ASSERT_TRUE(pumpUntil([&] { return answer.boxes() > 0 || dialogShown() == nullptr; }));
+                ASSERT_EQ(answer.boxes(), 1)
+                    << "replaced without a question; the dialog chose "
+                    << (selected.isEmpty()
+                            ? std::string("nothing")
+                            : selected.front().front().toStringList().join(" | ").toStdString());
+                EXPECT_TRUE(answer.texts().front().contains(QString::fromStdString(c.outcome.said)))
+                    << answer.texts().front().toStdString();
+                ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget() == shown; }));
+                EXPECT_TRUE(shown->isVisible()) << "No keeps the dialog";
+                EXPECT_EQ(nameField(*shown)->text(), typing) << "with the typing";
+                EXPECT_EQ(selected.count(), 0);
+                EXPECT_EQ(fileText(c.outcome.paths.front()), kept) << "No keeps the file";
                 cancel(*shown);
                 break;
             }
@@ -732,8 +841,10 @@ TEST_F(Dialogs, ExportProposesANameAndAsksOnceBeforeReplacingAFile) {
         ASSERT_NO_FATAL_FAILURE(typeName(*dialog, typed));
         MessageAnswer no(QMessageBox::No);
         press("Return");
-        ASSERT_TRUE(pumpUntil([&] { return no.boxes() == 1 && QApplication::activeModalWidget() == dialog; }));
-        EXPECT_TRUE(no.texts().front().contains("mine.m3u already exists")) << no.texts().front().toStdString();
+        ASSERT_TRUE(
+            pumpUntil([&] { return no.boxes() == 1 && QApplication::activeModalWidget() == dialog; }));
+        EXPECT_TRUE(no.texts().front().contains("“mine.m3u” already exists"))
+            << no.texts().front().toStdString();
         EXPECT_TRUE(dialog->isVisible()) << "No keeps the dialog";
     }
     pumpFor(200ms); // a while in which the file may not change
