@@ -55,9 +55,11 @@ target_compile_definitions(ZintraRadioViews PUBLIC ZINTRARADIO_HAS_VIEWS
   ZINTRARADIO_VERSION="${PROJECT_VERSION}")
 target_link_libraries(ZintraRadioViews PUBLIC
   ZintraRadio Qt6::Qml Qt6::Quick Qt6::QuickControls2 Qt6::OpenGL Qt6::Widgets)
-# The shell's round trips on Qt's own X connection (shell/EventBarrier).
+# The shell's round trips on Qt's own X connection (shell/EventBarrier) and its end when the
+# display goes (shell/DisplayLoss), which also takes Xlib's handlers of a lost connection.
 pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
-target_link_libraries(ZintraRadioViews PRIVATE PkgConfig::XCB)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+target_link_libraries(ZintraRadioViews PRIVATE PkgConfig::XCB PkgConfig::X11)
 # Our sources are held to the warning flags; the module's generated ones are not.
 set_source_files_properties(${view_cpp} PROPERTIES COMPILE_OPTIONS "${ZINTRARADIO_WARNINGS}")
 # What programs link: the module with its static plugin, which they import with

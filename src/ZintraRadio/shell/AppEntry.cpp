@@ -3,6 +3,7 @@
 #include "ZazidEvoz/core/MediaFolders.hpp"
 #include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "kit/IconArtist.hpp"
+#include "shell/DisplayLoss.hpp"
 #include "shell/ScriptedRun.hpp"
 #include "shell/ShellCommands.hpp"
 #include "shell/ShellRules.hpp"
@@ -30,6 +31,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -56,15 +58,7 @@ void shutDown() {
     model.saveNow();
 }
 
-} // namespace
-
-void finishScene(QQuickWindow& window) {
-    // A closed window (the application lived on without it) comes back unseen for the one
-    // last frame: only a drawn frame frees what the views held.
-    if (!window.isVisible() && window.isTopLevel()) {
-        window.setOpacity(0);
-        window.show();
-    }
+void takeViewsAway(QQuickWindow& window) {
     // The menu bar sits beside the content; it and its menus go the same way.
     if (auto* bar = window.property("menuBar").value<QQuickItem*>()) {
         window.setProperty("menuBar", QVariant::fromValue<QQuickItem*>(nullptr));
@@ -75,15 +69,37 @@ void finishScene(QQuickWindow& window) {
     for (QQuickItem* view : (content != nullptr ? content : window.contentItem())->childItems())
         delete view;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The views are gone; now the models, while the application object still exists.
+void releaseModels() {
+    AppRuntime::release();
+    TaskRunner::stopAll();
+}
+
+} // namespace
+
+void finishScene(QQuickWindow& window, FinalFrame frame) {
+    if (frame == FinalFrame::none) {
+        takeViewsAway(window);
+        return;
+    }
+    // A closed window (the application lived on without it) comes back unseen for the one
+    // last frame: only a drawn frame frees what the views held.
+    if (!window.isVisible() && window.isTopLevel()) {
+        window.setOpacity(0);
+        window.show();
+    }
+    takeViewsAway(window);
     // Qt Quick's picture cache lets go of the views' pictures before that frame: a scene graph
     // frees the texture of a dropped picture only when it next synchronises, and the software
     // one, unlike OpenGL's, not even when the window goes.
     window.releaseResources();
-    QEventLoop frame;
-    QObject::connect(&window, &QQuickWindow::afterRendering, &frame, &QEventLoop::quit);
-    QTimer::singleShot(500, &frame, &QEventLoop::quit);
+    QEventLoop drawn;
+    QObject::connect(&window, &QQuickWindow::afterRendering, &drawn, &QEventLoop::quit);
+    QTimer::singleShot(500, &drawn, &QEventLoop::quit);
     window.update();
-    frame.exec();
+    drawn.exec();
     // What the renderer kept for the frame goes too.
     window.releaseResources();
     window.hide();
@@ -160,6 +176,16 @@ int runApplication(int argc, char** argv, const EntryOptions& options) {
     QObject::connect(&quitSignals, &SignalQuit::quitRequested, &application, [] { quitApplication(); });
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &instance,
                      [&instance] { instance.quitBegins(); });
+    // The display gone, Qt ends the process from within its loop: the quit runs there, without
+    // the loop, as any quit does, and what the views took is given back once they exist.
+    std::function<void(FinalFrame)> endViews = [](FinalFrame) {};
+    DisplayLoss displayLoss([&instance, &endViews] {
+        instance.quitBegins();
+        shutDown();
+        endViews(FinalFrame::none);
+        releaseModels();
+        instance.end();
+    });
 
     QTranslator english;
     if (english.load(QStringLiteral(":/i18n/zintraradio_en.qm")))
@@ -225,17 +251,27 @@ int runApplication(int argc, char** argv, const EntryOptions& options) {
             if (!AppRuntime::hasMainWindow())
                 AppRuntime::openMainWindow();
         });
+        // Once: a display lost while the views go ends the run without them.
+        endViews = [&, ended = false](FinalFrame frame) mutable {
+            if (std::exchange(ended, true))
+                return;
+            AppRuntime::setOpenMainWindow(nullptr);
+            setDesktopActions({});
+            trayIcon.reset();
+            QObject::disconnect(closingQuits);
+            finishScene(*window, frame);
+        };
+        struct ViewsGo {
+            std::function<void(FinalFrame)>& end;
+            ~ViewsGo() {
+                end = [](FinalFrame) {};
+            }
+        } viewsGo{endViews};
         runLaunchHooks(model);
         status = QCoreApplication::exec();
-        AppRuntime::setOpenMainWindow(nullptr);
-        setDesktopActions({});
-        trayIcon.reset();
-        QObject::disconnect(closingQuits);
-        finishScene(*window);
+        endViews(FinalFrame::drawn);
     }
-    // The views are gone; now the models, while the application object still exists.
-    AppRuntime::release();
-    TaskRunner::stopAll();
+    releaseModels();
     return status;
 }
 

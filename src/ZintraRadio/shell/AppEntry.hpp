@@ -23,13 +23,17 @@ struct EntryOptions {
 // Runs the application; returns the process's exit status.
 int runApplication(int argc, char** argv, const EntryOptions& options = {});
 
-// Takes the window's views away and hides it. The scene graph frees the nodes and textures of
-// items that went away only while it draws a frame, and an idle window draws none: the views
-// go first, then one last frame lets it free what they held.
-void finishScene(QQuickWindow& window);
+// Whether a window taken down draws one last frame: the scene graph frees the nodes and textures
+// of items that went away only while it draws one. Without a display none can be drawn.
+enum class FinalFrame { drawn, none };
+
+// Takes the window's views away and hides it: the views go first, then one last frame (an idle
+// window draws none by itself) lets the scene graph free what they held.
+void finishScene(QQuickWindow& window, FinalFrame frame = FinalFrame::drawn);
 
 // Quitting from anywhere (the menu, Ctrl+Q, the mini player, a signal) ends the event loop;
-// just before it ends, the model stops playback, finishes a recording and saves at once.
+// just before it ends, the model stops playback, finishes a recording and saves at once. A display
+// that goes away ends the application the same way, without the loop (shell/DisplayLoss).
 void connectShutdown(QCoreApplication& application);
 
 // The icon export run: when ZINTRARADIO_EXPORT_APPICON is set (to anything, also empty),

@@ -130,7 +130,8 @@ private:
                 continue;
             }
             // A launch that gave up has closed its end: its socket is gone or going.
-            if (QLocalSocket* socket = it->second; socket != nullptr && socket->state() == QLocalSocket::ConnectedState)
+            if (QLocalSocket* socket = it->second;
+                socket != nullptr && socket->state() == QLocalSocket::ConnectedState)
                 answerWith(*socket, answer);
             it = waiting_.erase(it);
         }
@@ -191,9 +192,14 @@ SingleInstance::SingleInstance(const QString& supportFolder, std::chrono::millis
 }
 
 SingleInstance::~SingleInstance() {
+    end();
+}
+
+void SingleInstance::end() {
     // The answerer tells every request still waiting, and any later one, that the window is going.
     stopTaking();
     answerer_.reset();
+    lock_.reset();
 }
 
 void SingleInstance::setShowWindow(std::function<void()> show) {

@@ -70,6 +70,11 @@ public:
     // yet answered is answered "quitting".
     void quitBegins();
 
+    // Ends at once what the instance holds, as its destruction does: every request still waiting
+    // is answered "quitting", nothing answers later ones, and the lock is free. For an end that
+    // destroys nothing (the display gone). Idempotent.
+    void end();
+
     // The socket name for a folder: short enough for any socket path, the same for the same
     // folder, different for different ones.
     static QString serverName(const QString& supportFolder);

@@ -2,8 +2,8 @@
 // hands over and ends, also while the first one is busy starting or stopped, and the first
 // window comes forward; a launch while the first one quits waits and runs once it has ended;
 // SIGTERM while playing and recording ends in order (a finished MP3, a saved library, no child
-// left), the icon export runs without any display, and without one a normal start says so in
-// one line.
+// left), and so does an X server that goes away under it; the icon export runs without any
+// display, and without one a normal start says so in one line.
 #include "AppRunKit.hpp"
 #include "ZazidEvoz/catalogue/LibraryStore.hpp"
 #include "ZazidEvoz/platform/FaultInjection.hpp"
@@ -19,11 +19,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -275,7 +278,8 @@ public:
             key.state = XCB_MOD_MASK_CONTROL;
             key.same_screen = 1;
             // No mask: the event goes to the client that made the window.
-            xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&key));
+            xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&key));
         }
         std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     }
@@ -295,7 +299,8 @@ private:
         const xcb_setup_t* setup = xcb_get_setup(connection_);
         const int count = setup->max_keycode - setup->min_keycode + 1;
         xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-            connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<std::uint8_t>(count)),
+            connection_,
+            xcb_get_keyboard_mapping(connection_, setup->min_keycode, static_cast<std::uint8_t>(count)),
             nullptr);
         if (mapping == nullptr)
             return 0;
@@ -571,10 +576,11 @@ TEST_P(LaunchWhileQuitting, WaitsForTheFirstOneToEndAndThenRuns) {
         ASSERT_TRUE(bus.send(mprisQuit(player)));
         // Its bus connection reads messages in order and answers a ping itself, busy main
         // thread or not: once the ping is answered, the Quit waits for the main thread.
-        const QDBusMessage ping = bus.call(
-            QDBusMessage::createMethodCall(player, QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.Peer"),
-                                           QStringLiteral("Ping")),
-            QDBus::Block, hangGuardMilliseconds);
+        const QDBusMessage ping =
+            bus.call(QDBusMessage::createMethodCall(player, QStringLiteral("/"),
+                                                    QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                    QStringLiteral("Ping")),
+                     QDBus::Block, hangGuardMilliseconds);
         ASSERT_EQ(ping.type(), QDBusMessage::ReplyMessage) << ping.errorMessage().toStdString();
         break;
     }
@@ -754,3 +760,185 @@ TEST(Launch, WithoutAGraphicalSessionOneLineSaysSoAndTheStatusIsOne) {
     EXPECT_NE(said.find("no graphical session"), std::string::npos) << said;
     EXPECT_FALSE(fs::exists(launch.support / "library.json"));
 }
+
+namespace {
+
+// An X server of the test's own, ended as a session's end or a crash ends one.
+class PrivateDisplay {
+public:
+    PrivateDisplay() : server_(platform::Process::start(options())) {
+        // It names its display on its standard output once it takes connections.
+        std::string said;
+        char letter = 0;
+        while (said.size() < 16 && platform::readRetrying(server_.outputFd(), &letter, 1) == 1 &&
+               letter != '\n')
+            said += letter;
+        if (!said.empty() &&
+            std::all_of(said.begin(), said.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            name_ = ":" + said;
+    }
+    // ":N", or empty when the server did not start.
+    const std::string& name() const { return name_; }
+    // Ends the server by `signal` and reaps it.
+    void end(int signal) {
+        ::kill(server_.pid(), signal);
+        server_.wait();
+    }
+
+private:
+    static platform::ProcessOptions options() {
+        platform::ProcessOptions options({"/usr/bin/Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                                          "-nolisten", "tcp", "-noreset", "+extension", "GLX"});
+        // The sanitizer's runtime that the test's display preloads stays out of the server and
+        // its keymap compiler, whose warnings go nowhere.
+        options.environment = platform::currentEnvironment();
+        options.environment->erase("LD_PRELOAD");
+        options.error = platform::StreamMode::Null;
+        return options;
+    }
+
+    platform::Process server_;
+    std::string name_;
+};
+
+// The number of frames that ffmpeg wrote into an MP3's Xing or Info header, which it does as it
+// finishes the file; none in a file it did not finish.
+std::optional<std::uint32_t> framesFinished(const fs::path& file) {
+    std::string head(65536, '\0');
+    std::ifstream in(file, std::ios::binary);
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    for (const char* tag : {"Xing", "Info"}) {
+        const auto at = head.find(tag);
+        if (at == std::string::npos || at + 12 > head.size())
+            continue;
+        const auto word = [&](std::size_t from) {
+            std::uint32_t value = 0;
+            for (std::size_t i = 0; i < 4; ++i)
+                value = (value << 8) | static_cast<unsigned char>(head[from + i]);
+            return value;
+        };
+        if ((word(at + 4) & 1) != 0 && word(at + 8) > 0)
+            return word(at + 8);
+    }
+    return std::nullopt;
+}
+
+struct LostDisplayCase {
+    const char* name;
+    bool openGL; // drawn through OpenGL (Xlib on the render thread), else Qt's software scene graph
+    int signal;  // what ends the X server
+};
+void PrintTo(const LostDisplayCase& test, std::ostream* out) {
+    *out << test.name;
+}
+class WhenTheDisplayGoes : public testing::TestWithParam<LostDisplayCase> {};
+
+} // namespace
+
+// The X server goes away under the running application while it plays and records, a change of
+// the volume not yet saved: it ends in order, as SIGTERM ends it, with Qt's status for a lost
+// display and no crash.
+TEST_P(WhenTheDisplayGoes, TheApplicationFinishesTheRecordingSavesAndFreesItsFolder) {
+    const LostDisplayCase& test = GetParam();
+    // Orphans would come to us instead of init, so a leftover ffmpeg is seen.
+    ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    ZazidEvoz::testkit::StreamServer radio;
+    radio.addStream("/live", toneStation());
+    radio.setTitle("/live", "Artist Two - Song Two");
+    radio.start();
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+
+    Launch launch;
+    launch.recordOnStart(radio.url("/live"));
+    launch.environment.erase("QT_QPA_PLATFORM");
+    launch.environment["DISPLAY"] = display.name();
+    if (test.openGL)
+        launch.environment.erase("QT_QUICK_BACKEND");
+    auto app = launch.startHeld({"saves-held"}, platform::StreamMode::Pipe);
+    ErrorText said(app);
+
+    const fs::path recordings = launch.music / "Recordings";
+    const auto recorded = [&] {
+        std::vector<fs::path> files;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(recordings, error))
+            if (entry.path().extension() == ".mp3")
+                files.push_back(entry.path());
+        return files;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        std::error_code error;
+        const auto files = recorded();
+        return std::any_of(files.begin(), files.end(),
+                           [&](const fs::path& file) { return fs::file_size(file, error) > 40000; }) ||
+               app.waitFor(0ms).has_value();
+    })) << "no recording grew in "
+        << recordings;
+    ASSERT_FALSE(app.waitFor(0ms).has_value()) << said.all();
+
+    // The change: the volume, over the media controls. Its save waits (the stage holds it).
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString player = mediaPlayerOf(bus, app.pid());
+    ASSERT_FALSE(player.isEmpty());
+    const QDBusMessage set =
+        bus.call(QDBusMessage::createMethodCall(player, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                QStringLiteral("Set"))
+                     << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Volume")
+                     << QVariant::fromValue(QDBusVariant(0.25)),
+                 QDBus::Block, hangGuardMilliseconds);
+    ASSERT_EQ(set.type(), QDBusMessage::ReplyMessage) << set.errorMessage().toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        const QDBusMessage get =
+            bus.call(QDBusMessage::createMethodCall(player, QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                    QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                    QStringLiteral("Get"))
+                         << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Volume"),
+                     QDBus::Block, hangGuardMilliseconds);
+        return !get.arguments().isEmpty() &&
+               std::abs(get.arguments().front().value<QDBusVariant>().variant().toDouble() - 0.25) < 1e-6;
+    })) << "the application took the volume";
+    ASSERT_FLOAT_EQ(ZazidEvoz::LibraryStore(launch.support).load().volume, 0.5f)
+        << "the change is not saved yet";
+
+    display.end(test.signal);
+    const auto status = endOfWork(app);
+    ASSERT_TRUE(status.has_value()) << "it did not end";
+    EXPECT_EQ(status->signal, 0) << "ended by signal " << status->signal << ": " << said.all();
+    EXPECT_EQ(status->code, 1) << said.all();
+    EXPECT_NE(said.all().find("The X11 connection broke"), std::string::npos) << said.all();
+
+    // Every recording is a whole, tagged MP3: finished by ffmpeg, decoded to its end without a
+    // complaint.
+    const auto files = recorded();
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_TRUE(framesFinished(file).has_value()) << "ffmpeg did not finish it";
+        const auto decoded = platform::runProcess(platform::ProcessOptions(
+            {ZazidEvoz::testkit::ffmpegPath(), "-v", "error", "-i", file.string(), "-f", "null", "-"}));
+        EXPECT_TRUE(decoded.status.succeeded());
+        EXPECT_EQ(decoded.error, "");
+        const auto tags = platform::runProcess(platform::ProcessOptions(
+            {ZazidEvoz::testkit::ffmpegPath(), "-v", "error", "-i", file.string(), "-f", "ffmetadata", "-"}));
+        EXPECT_NE(tags.output.find("\ntitle="), std::string::npos) << tags.output;
+        EXPECT_NE(tags.output.find("\nartist="), std::string::npos) << tags.output;
+    }
+    // The change is on disk.
+    EXPECT_FLOAT_EQ(ZazidEvoz::LibraryStore(launch.support).load().volume, 0.25f);
+    // The folder is free: the lock is gone, and the next launch runs at once.
+    EXPECT_FALSE(fs::exists(launch.support / ".instance.lock"));
+    QLockFile lock(QString::fromStdString((launch.support / ".instance.lock").string()));
+    EXPECT_TRUE(lock.tryLock(0));
+    // Nothing the application started is left.
+    EXPECT_TRUE(waitFor([] { return ZazidEvoz::testkit::childProcesses().empty(); }))
+        << ZazidEvoz::testkit::childProcesses().size() << " left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Launch, WhenTheDisplayGoes,
+    testing::Values(LostDisplayCase{"DrawnInSoftwareAndTheServerEnds", false, SIGTERM},
+                    LostDisplayCase{"DrawnThroughOpenGLAndTheServerDies", true, SIGKILL}),
+    [](const testing::TestParamInfo<LostDisplayCase>& info) { return std::string(info.param.name); });

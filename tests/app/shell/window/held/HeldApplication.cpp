@@ -11,13 +11,17 @@
 //                                            has it;
 //   held-application no-answer-thread        the thread that answers later launches cannot start;
 //   held-application holder-guard <ms>       a later launch waits for the running one as the
-//                                            program does for minutes, for <ms> milliseconds.
+//                                            program does for minutes, for <ms> milliseconds;
+//   held-application saves-held              the radio library is written only as it quits: the
+//                                            save that follows a change never falls due.
 // A hold writes <gates>/held and goes on once <gates>/go exists; a later launch's request to the
 // answer thread writes <gates>/asked. A reading thread held behind writes <gates>/behind and goes
 // on once <gates>/catch-up exists, which the main thread writes as it takes a later launch's
 // request.
 #include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "shell/AppEntry.hpp"
+#include "state/AppRuntime.hpp"
+#include "state/Scheduler.hpp"
 
 #include <QDBusConnection>
 #include <QtQml/qqmlextensionplugin.h>
@@ -70,9 +74,31 @@ DBusHandlerResult holdBusThread(DBusConnection*, DBusMessage* message, void*) {
     return DBUS_HANDLER_RESULT_HANDLED;
 }
 
+// The running application's scheduler, but for the library's save after a change, which waits for
+// ever: what is saved is what the quit saves.
+class SavesHeld final : public ZintraRadio::Scheduler {
+public:
+    double now() const override { return system_->now(); }
+    ZintraRadio::Date date() const override { return system_->date(); }
+    std::shared_ptr<ZintraRadio::ScheduledCall> schedule(double seconds,
+                                                         std::function<void()> work) override {
+        if (seconds == ZintraRadio::AppModel::saveDelay)
+            return std::make_shared<Never>();
+        return system_->schedule(seconds, std::move(work));
+    }
+
+private:
+    struct Never final : ZintraRadio::ScheduledCall {
+        bool cancelled = false;
+        void cancel() override { cancelled = true; }
+        bool isPending() const override { return !cancelled; }
+    };
+    std::shared_ptr<ZintraRadio::Scheduler> system_ = ZintraRadio::Scheduler::system();
+};
+
 int usage() {
     std::fputs("usage: held-application quit|busy|bus-behind|display-behind <gates> | no-answer-thread | "
-               "holder-guard <milliseconds>\n",
+               "holder-guard <milliseconds> | saves-held\n",
                stderr);
     return 2;
 }
@@ -112,6 +138,12 @@ int main(int argc, char** argv) {
             std::errc())
             return usage();
         options.holderGuard = std::chrono::milliseconds(milliseconds);
+        return ZintraRadio::runApplication(1, argv, options);
+    }
+    if (stage == "saves-held") {
+        ZintraRadio::AppModel::Options model;
+        model.scheduler = std::make_shared<SavesHeld>();
+        ZintraRadio::AppRuntime::configure(std::move(model));
         return ZintraRadio::runApplication(1, argv, options);
     }
     const fs::path gates = argument;
