@@ -21,6 +21,10 @@ enum class Seam { ProcessStart, HttpRequest, AtomicWrite, ThreadStart };
 // pass it on to the main thread (or, once a quit has begun, to answer it).
 // LaunchTaken: the main thread has taken a later launch's request and is about to make sure that
 // what reached the application before it has been handled, before it answers.
+// BusQuestionSent: the main thread has handed the question of a round trip on the session bus to
+// the thread that writes it and waits for its answer.
+// DisplayMarkerSent: the main thread has sent the marker of a round trip on the X connection and
+// waits for it to come back.
 // RecordingOffer: a decoder thread is about to hand a piece of audio to a recording.
 enum class TestPoint {
     RingWrite,
@@ -31,6 +35,8 @@ enum class TestPoint {
     ShutDown,
     LaunchRequest,
     LaunchTaken,
+    BusQuestionSent,
+    DisplayMarkerSent,
     RecordingOffer
 };
 

@@ -1,5 +1,7 @@
 #include "shell/EventBarrier.hpp"
 
+#include "ZazidEvoz/platform/FaultInjection.hpp"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -12,6 +14,8 @@
 namespace ZintraRadio {
 
 namespace {
+
+namespace platform = ZazidEvoz::platform;
 
 // Only a bus that hangs takes this long to answer; the answer then orders nothing, and what
 // waits for it goes on anyway.
@@ -48,6 +52,7 @@ void EventBarrier::throughBus(std::function<void()> next) {
         answer->deleteLater();
         next();
     });
+    platform::FaultInjection::pass(platform::TestPoint::BusQuestionSent);
 }
 
 void EventBarrier::throughDisplay(std::function<void()> next) {
@@ -67,6 +72,7 @@ void EventBarrier::throughDisplay(std::function<void()> next) {
     marker.data.data32[0] = number;
     xcb_send_event(display_, 0, window_, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&marker));
     xcb_flush(display_);
+    platform::FaultInjection::pass(platform::TestPoint::DisplayMarkerSent);
 }
 
 bool EventBarrier::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {

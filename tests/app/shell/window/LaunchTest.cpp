@@ -648,8 +648,9 @@ INSTANTIATE_TEST_SUITE_P(
         QuitCase{"BusyWhenSigtermCame", "busy", false, QuitCase::Ask::signal},
         QuitCase{"BusyWhenMprisQuitCame", "busy", false, QuitCase::Ask::mpris},
         QuitCase{"BusyWhenCtrlQCame", "busy", false, QuitCase::Ask::ctrlQ},
-        // The quit has reached it, but the thread that reads its bus or its display
-        // is behind when the launch asks: it reads on only once the request is taken.
+        // The quit has reached it, but the thread that reads its bus or its display is behind
+        // when the launch asks: it reads on only once the first one has sent the round trip on
+        // that connection, and without one the request is decided with the quit unread.
         QuitCase{"BusyWhenMprisQuitCameUnreadByItsBusThread", "bus-behind", false,
                  QuitCase::Ask::mprisRouted},
         QuitCase{"BusyWhenCtrlQCameUnreadByItsDisplayThread", "display-behind", false, QuitCase::Ask::ctrlQ}),

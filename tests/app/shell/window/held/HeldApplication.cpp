@@ -16,8 +16,11 @@
 //                                            save that follows a change never falls due.
 // A hold writes <gates>/held and goes on once <gates>/go exists; a later launch's request to the
 // answer thread writes <gates>/asked. A reading thread held behind writes <gates>/behind and goes
-// on once <gates>/catch-up exists, which the main thread writes as it takes a later launch's
-// request.
+// on once <gates>/catch-up exists, which the main thread writes once its round trip through that
+// connection is on its way: the question to the bus, which the held thread itself writes
+// (bus-behind), or the marker sent on the X connection (display-behind). Either comes back only
+// behind the held quit. Nothing else lets the thread go, so a decision that waits for no round
+// trip is made with the quit unread.
 #include "ZazidEvoz/platform/FaultInjection.hpp"
 #include "shell/AppEntry.hpp"
 #include "state/AppRuntime.hpp"
@@ -161,8 +164,12 @@ int main(int argc, char** argv) {
                 displayReaderArmed = true;
             holdUntilLetGo(gates);
         };
-        platform::FaultInjection::onPassing(platform::TestPoint::LaunchTaken,
-                                            [gates] { note(gates / "catch-up"); });
+        // The held thread reads on once the round trip through it is on its way, not earlier.
+        const auto catchUp = [gates] { note(gates / "catch-up"); };
+        if (stage == "bus-behind")
+            platform::FaultInjection::onPassing(platform::TestPoint::BusQuestionSent, catchUp);
+        if (stage == "display-behind")
+            platform::FaultInjection::onPassing(platform::TestPoint::DisplayMarkerSent, catchUp);
     } else if (stage == "no-answer-thread") {
         platform::FaultInjection::failNth(platform::Seam::ThreadStart, 1);
     } else {
