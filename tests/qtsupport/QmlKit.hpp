@@ -74,6 +74,28 @@ inline bool drawnAgain(QQuickWindow& window) {
     return drawn;
 }
 
+// Holds back the frames of `window` while it lives, as a machine too busy to draw in time does:
+// what a change moves is laid out only in a frame, and the next one comes once this goes. The
+// events a user sends meanwhile meet the items where they are before that layout.
+class HeldFrames : public QObject {
+public:
+    explicit HeldFrames(QQuickWindow& window) : window_(window) { window_.installEventFilter(this); }
+    ~HeldFrames() override {
+        window_.removeEventFilter(this);
+        window_.update();
+    }
+    HeldFrames(const HeldFrames&) = delete;
+    HeldFrames& operator=(const HeldFrames&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return watched == &window_ && event->type() == QEvent::UpdateRequest;
+    }
+
+private:
+    QQuickWindow& window_;
+};
+
 class QmlKit {
 public:
     QmlKit() {

@@ -150,27 +150,36 @@ Item {
                 font.weight: Font.Medium
             }
         }
+    }
 
-        Row {
-            id: buttons
-            anchors.verticalCenter: parent.verticalCenter
-            visible: row.hovered
-            spacing: 5
-            IconButton {
-                objectName: "recordingReveal"
-                size: 26
-                symbol: "magnifyingglass"
-                helpKey: "action.reveal"
-                onClicked: row.revealRequested()
-            }
-            IconButton {
-                objectName: "recordingTrash"
-                size: 26
-                symbol: "trash"
-                helpKey: "recordings.trash"
-                tint: Theme.red
-                onClicked: row.trashRequested()
-            }
+    // Placed by anchors beside the row of parts, not in it: a row places a child that turns
+    // visible at its next layout, and until then the buttons shown as the pointer comes in
+    // would sit unseen over the badge and the name and take a click meant to play.
+    Item {
+        id: buttons
+        anchors.right: parent.right
+        anchors.rightMargin: 13
+        anchors.verticalCenter: parent.verticalCenter
+        width: reveal.width + 5 + trash.width
+        height: trash.height
+        visible: row.hovered
+        IconButton {
+            id: reveal
+            objectName: "recordingReveal"
+            size: 26
+            symbol: "magnifyingglass"
+            helpKey: "action.reveal"
+            onClicked: row.revealRequested()
+        }
+        IconButton {
+            id: trash
+            objectName: "recordingTrash"
+            anchors.right: parent.right
+            size: 26
+            symbol: "trash"
+            helpKey: "recordings.trash"
+            tint: Theme.red
+            onClicked: row.trashRequested()
         }
     }
 }

@@ -660,3 +660,44 @@ TEST_F(MediaViews, TheRecordingsPanelListsPlaysPausesAndTrashes) {
     model.stop();
     EXPECT_TRUE(eventually([&] { return !current(songRow); }));
 }
+
+TEST_F(MediaViews, ARecordingClickedAsThePointerComesInPlays) {
+    const auto folder = ZazidEvoz::MediaFolders::recordings();
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto tone = ZazidEvoz::testkit::sineFile("media-recording.mp3", 440, 20);
+    const auto coast = folder / "Coast FM - 2024-01-03 08.00.00.mp3";
+    const auto delta = folder / "Delta FM - 2024-01-04 09.00.00.mp3";
+    std::filesystem::copy_file(tone, coast);
+    std::filesystem::copy_file(tone, delta);
+    QQuickItem* panel = load("RecordingsPanel");
+    ASSERT_NE(panel, nullptr);
+
+    // Rows never hovered yet, and frames held back as on a machine too busy to draw: the
+    // buttons that the pointer shows as it comes in are drawn at the end of the row, so a click
+    // made at once on the badge's symbol or in the gap after the badge is meant for the row.
+    const auto symbol = [](QQuickItem* row) {
+        QQuickItem* badge = find(row, "recordingBadgeSymbol");
+        return badge->mapToItem(row, QPointF(badge->width() / 2, badge->height() / 2));
+    };
+    const auto gap = [](QQuickItem* row) {
+        return QPointF(find(row, "recordingName")->mapToItem(row, QPointF(0, 0)).x() - 5, row->height() / 2);
+    };
+    const std::vector<std::pair<std::filesystem::path, std::function<QPointF(QQuickItem*)>>> cases = {
+        {coast, symbol}, {delta, gap}};
+    HeldFrames late(kit.window);
+    for (const auto& [file, spot] : cases) {
+        SCOPED_TRACE(file.filename().string());
+        QQuickItem* row = find(panel, "recordingRow_" + file.stem().string());
+        ASSERT_NE(row, nullptr);
+        const QPointF at = spot(row);
+        hover(row, at);
+        EXPECT_TRUE(shows(row, "recordingTrash"));
+        QTest::mouseClick(&kit.window, Qt::LeftButton, {}, row->mapToScene(at).toPoint());
+        EXPECT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(model.current() ? model.current()->url : "nothing",
+                  ZazidEvoz::platform::fileURLFromPath(file.string()));
+        unhover(row);
+    }
+    model.stop();
+}
