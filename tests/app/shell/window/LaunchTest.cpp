@@ -680,28 +680,54 @@ TEST(Launch, AFirstOneWhoseAnswerThreadCannotStartSaysSoAndRuns) {
     EXPECT_NE(said.all().find(cannotAnswer), std::string::npos) << said.all();
 }
 
+namespace {
+
+// A local station that names its song.
+struct TitledStation {
+    ZazidEvoz::testkit::StreamServer radio;
+
+    TitledStation() {
+        radio.addStream("/live", toneStation());
+        radio.setTitle("/live", "Artist Two - Song Two");
+        radio.start();
+    }
+    std::string url() { return radio.url("/live"); }
+};
+
+// The MP3 files recorded into the music folder of `launch`.
+std::vector<fs::path> recordingsOf(const Launch& launch) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(launch.music / "Recordings", error))
+        if (entry.path().extension() == ".mp3")
+            files.push_back(entry.path());
+    return files;
+}
+
+// A recording of `launch` once one has grown past its first seconds; none when `app` ends first.
+fs::path grownRecording(const Launch& launch, platform::Process& app) {
+    fs::path grown;
+    waitFor([&] {
+        std::error_code error;
+        for (const fs::path& file : recordingsOf(launch))
+            if (fs::file_size(file, error) > 40000)
+                grown = file;
+        return !grown.empty() || app.waitFor(0ms).has_value();
+    });
+    return grown;
+}
+
+} // namespace
+
 TEST(Launch, SigtermWhilePlayingAndRecordingFinishesTheRecordingAndSaves) {
     // Orphans would come to us instead of init, so a leftover ffmpeg is seen.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    ZazidEvoz::testkit::StreamServer radio;
-    radio.addStream("/live", toneStation());
-    radio.setTitle("/live", "Artist Two - Song Two");
-    radio.start();
-
+    TitledStation radio;
     Launch launch;
-    launch.recordOnStart(radio.url("/live"));
+    launch.recordOnStart(radio.url());
     auto app = launch.start();
-
-    const fs::path recordings = launch.music / "Recordings";
-    fs::path recording;
-    ASSERT_TRUE(waitFor([&] {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(recordings, error))
-            if (entry.path().extension() == ".mp3" && fs::file_size(entry.path(), error) > 40000)
-                recording = entry.path();
-        return !recording.empty();
-    })) << "no recording grew in "
-        << recordings;
+    const fs::path recording = grownRecording(launch, app);
+    ASSERT_FALSE(recording.empty()) << "no recording grew in " << launch.music;
 
     ASSERT_TRUE(quitsInOrder(app));
 
@@ -712,7 +738,7 @@ TEST(Launch, SigtermWhilePlayingAndRecordingFinishesTheRecordingAndSaves) {
     EXPECT_EQ(decoded.error, "");
     // The library was written at the end: it knows what played last.
     const auto saved = ZazidEvoz::LibraryStore(launch.support).load();
-    EXPECT_EQ(saved.lastPlayedURL.value_or(""), radio.url("/live"));
+    EXPECT_EQ(saved.lastPlayedURL.value_or(""), radio.url());
     // Nothing the application started is left.
     EXPECT_TRUE(waitFor([] { return ZazidEvoz::testkit::childProcesses().empty(); }));
 }
@@ -844,15 +870,12 @@ TEST_P(WhenTheDisplayGoes, TheApplicationFinishesTheRecordingSavesAndFreesItsFol
     const LostDisplayCase& test = GetParam();
     // Orphans would come to us instead of init, so a leftover ffmpeg is seen.
     ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-    ZazidEvoz::testkit::StreamServer radio;
-    radio.addStream("/live", toneStation());
-    radio.setTitle("/live", "Artist Two - Song Two");
-    radio.start();
+    TitledStation radio;
     PrivateDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
 
     Launch launch;
-    launch.recordOnStart(radio.url("/live"));
+    launch.recordOnStart(radio.url());
     launch.environment.erase("QT_QPA_PLATFORM");
     launch.environment["DISPLAY"] = display.name();
     if (test.openGL)
@@ -860,23 +883,7 @@ TEST_P(WhenTheDisplayGoes, TheApplicationFinishesTheRecordingSavesAndFreesItsFol
     auto app = launch.startHeld({"saves-held"}, platform::StreamMode::Pipe);
     ErrorText said(app);
 
-    const fs::path recordings = launch.music / "Recordings";
-    const auto recorded = [&] {
-        std::vector<fs::path> files;
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator(recordings, error))
-            if (entry.path().extension() == ".mp3")
-                files.push_back(entry.path());
-        return files;
-    };
-    ASSERT_TRUE(waitFor([&] {
-        std::error_code error;
-        const auto files = recorded();
-        return std::any_of(files.begin(), files.end(),
-                           [&](const fs::path& file) { return fs::file_size(file, error) > 40000; }) ||
-               app.waitFor(0ms).has_value();
-    })) << "no recording grew in "
-        << recordings;
+    ASSERT_FALSE(grownRecording(launch, app).empty()) << "no recording grew in " << launch.music;
     ASSERT_FALSE(app.waitFor(0ms).has_value()) << said.all();
 
     // The change: the volume, over the media controls. Its save waits (the stage holds it).
@@ -913,7 +920,7 @@ TEST_P(WhenTheDisplayGoes, TheApplicationFinishesTheRecordingSavesAndFreesItsFol
 
     // Every recording is a whole, tagged MP3: finished by ffmpeg, decoded to its end without a
     // complaint.
-    const auto files = recorded();
+    const auto files = recordingsOf(launch);
     ASSERT_FALSE(files.empty());
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());

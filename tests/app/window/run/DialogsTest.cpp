@@ -785,7 +785,15 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
                 cancel(*shown);
                 break;
             case Expected::Kind::refused:
-                ASSERT_TRUE(pumpUntil([&] { return answer.boxes() > 0; })) << "the dialog says nothing";
+            case Expected::Kind::asks: {
+                const bool asks = c.outcome.kind == Expected::Kind::asks;
+                // A file written unasked closes the dialog.
+                ASSERT_TRUE(pumpUntil([&] { return answer.boxes() > 0 || dialogShown() == nullptr; }));
+                ASSERT_EQ(answer.boxes(), 1)
+                    << (asks ? "replaced without a question" : "the dialog says nothing") << "; it chose "
+                    << (selected.isEmpty()
+                            ? std::string("nothing")
+                            : selected.front().front().toStringList().join(" | ").toStdString());
                 EXPECT_TRUE(answer.texts().front().contains(QString::fromStdString(c.outcome.said)))
                     << answer.texts().front().toStdString();
                 ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget() == shown; }));
@@ -796,25 +804,12 @@ TEST_F(Dialogs, EachDialogTakesWhatIsTypedOrPickedAsAUserMeansIt) {
                 EXPECT_EQ(music.folders(), folders);
                 EXPECT_FALSE(fs::exists(root / "usb")) << "no folder is made";
                 EXPECT_FALSE(fs::exists(root / "newdir"));
+                if (asks) {
+                    EXPECT_EQ(fileText(c.outcome.paths.front()), kept) << "No keeps the file";
+                }
                 cancel(*shown);
                 break;
-            case Expected::Kind::asks:
-                // A file written unasked closes the dialog.
-                ASSERT_TRUE(pumpUntil([&] { return answer.boxes() > 0 || dialogShown() == nullptr; }));
-                ASSERT_EQ(answer.boxes(), 1)
-                    << "replaced without a question; the dialog chose "
-                    << (selected.isEmpty()
-                            ? std::string("nothing")
-                            : selected.front().front().toStringList().join(" | ").toStdString());
-                EXPECT_TRUE(answer.texts().front().contains(QString::fromStdString(c.outcome.said)))
-                    << answer.texts().front().toStdString();
-                ASSERT_TRUE(pumpUntil([&] { return QApplication::activeModalWidget() == shown; }));
-                EXPECT_TRUE(shown->isVisible()) << "No keeps the dialog";
-                EXPECT_EQ(nameField(*shown)->text(), typing) << "with the typing";
-                EXPECT_EQ(selected.count(), 0);
-                EXPECT_EQ(fileText(c.outcome.paths.front()), kept) << "No keeps the file";
-                cancel(*shown);
-                break;
+            }
             }
         }
         dialog.then();
