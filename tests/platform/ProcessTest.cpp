@@ -173,8 +173,15 @@ TEST(Process, NoSignalAfterReaping) {
 }
 
 TEST(Process, WaitForTimesOutThenSucceeds) {
-    Process process = Process::start(shell("sleep 0.3"));
+    // The child reads until its input ends, so it is still there at the first wait however
+    // long this thread is kept from running.
+    ProcessOptions options({"/bin/cat"});
+    options.input = StreamMode::Pipe;
+    options.output = StreamMode::Null;
+    Process process = Process::start(options);
+    UniqueFd input = process.takeInput();
     EXPECT_FALSE(process.waitFor(10ms).has_value());
+    input.reset();
     auto status = process.waitFor(ZazidEvoz::testkit::hangGuard);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(status->succeeded());

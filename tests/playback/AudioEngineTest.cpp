@@ -127,7 +127,6 @@ TEST(AudioEngine, PlaysAnIcyStreamEndToEnd) {
 
     engine.resume();
     ASSERT_TRUE(harness.waitFor([&] { return engine.elapsed() > elapsedAtPause + 0.3; }));
-    EXPECT_EQ(engine.state().kind, Kind::playing);
 
     // A changed output device is opened anew and playback goes on.
     engine.outputConfigurationChanged();
@@ -144,7 +143,8 @@ TEST(AudioEngine, PlaysAnIcyStreamEndToEnd) {
     EXPECT_EQ(engine.state().kind, Kind::stopped);
     EXPECT_EQ(engine.elapsed(), 0.0);
     harness.drain();
-    EXPECT_EQ(harness.states().back(), Kind::stopped);
+    EXPECT_EQ(harness.statesOfOnePlay(), (std::vector<Kind>{Kind::buffering, Kind::playing, Kind::paused,
+                                                            Kind::buffering, Kind::playing, Kind::stopped}));
 }
 
 // A typical station puts a block every second of audio or so, long after the decoder has set
@@ -245,7 +245,7 @@ TEST(AudioEngine, PausedWhileBufferingStaysPausedUntilResumed) {
     ASSERT_TRUE(harness.waitFor([&] { return engine.elapsed() > 0.1; }));
     engine.resume(); // already playing: nothing happens
     harness.drain();
-    EXPECT_EQ(harness.states(), (std::vector<Kind>{Kind::buffering, Kind::paused, Kind::playing}));
+    EXPECT_EQ(harness.statesOfOnePlay(), (std::vector<Kind>{Kind::buffering, Kind::paused, Kind::playing}));
 }
 
 TEST(AudioEngine, LocalFilesPlayToTheirEnd) {
@@ -263,7 +263,7 @@ TEST(AudioEngine, LocalFilesPlayToTheirEnd) {
         EngineHarness harness;
         harness.engine().play({c.url, std::nullopt, false});
         ASSERT_TRUE(harness.waitFor([&] { return harness.count<EngineEvents::Ended>() == 1; })) << c.url;
-        EXPECT_EQ(harness.states(), c.states) << c.url;
+        EXPECT_EQ(harness.statesOfOnePlay(), c.states) << c.url;
         EXPECT_EQ(harness.engine().state().kind, Kind::stopped);
         EXPECT_GT(harness.engine().elapsed(), 0.15);
     }
@@ -504,7 +504,10 @@ TEST(AudioEngine, AStartPostedAfterAPauseDoesNotOutliveIt) {
     engine.play({server.url("/radio"), std::nullopt, true});
     HeldPassage held(platform::TestPoint::StateReport);
     ASSERT_TRUE(harness.waitFor([&] { return held.isHeld(); }));
-    ASSERT_EQ(engine.state().kind, Kind::playing);
+    // The held report is the play's start; with its pump held, the output may have run dry since.
+    const Kind started = engine.state().kind;
+    ASSERT_TRUE(started == Kind::playing || (started == Kind::buffering && engine.elapsed() > 0.0))
+        << describe(started);
     const auto decoders = childProcesses();
     ASSERT_EQ(decoders.size(), 1u);
     engine.pause();
@@ -737,7 +740,15 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
     });
     server.start();
 
-    for (const std::string path : {"/page", "/long-page", "/played"}) {
+    const struct {
+        std::string path;
+        std::vector<Kind> states;
+    } cases[] = {
+        {"/page", {Kind::buffering, Kind::failed}},
+        {"/long-page", {Kind::buffering, Kind::failed}},
+        {"/played", {Kind::buffering, Kind::playing, Kind::buffering, Kind::failed}},
+    };
+    for (const auto& [path, states] : cases) {
         SCOPED_TRACE(path);
         requests = 0;
         auto sleeper = std::make_shared<platform::RecordingSleeper>();
@@ -752,8 +763,7 @@ TEST(AudioEngine, AWebPageWhereTheStreamShouldBeIsAskedForNoMoreOftenThanADroppe
         const auto pauses = sleeper->pauses();
         const auto paused = std::count_if(pauses.begin(), pauses.end(), [](auto pause) { return pause >= 1s; });
         EXPECT_LE(requests.load(), paused + 3) << "pauses " << pauses.size();
-        const auto states = harness.states();
-        EXPECT_EQ(std::count(states.begin(), states.end(), Kind::playing), path == "/played" ? 1 : 0);
+        EXPECT_EQ(harness.statesOfOnePlay(), states);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 namespace ZazidEvoz::testkit {
 
@@ -54,6 +55,36 @@ std::vector<PlaybackState::Kind> EngineHarness::states() const {
     for (const auto& event : events_)
         if (auto* state = std::get_if<EngineEvents::State>(&event))
             result.push_back(state->state.kind);
+    return result;
+}
+
+std::vector<PlaybackState::Kind> EngineHarness::statesOfOnePlay() const {
+    using Kind = PlaybackState::Kind;
+    std::vector<Kind> result;
+    bool ranDry = false;       // a buffering after playing is held back as the output running dry
+    bool reconnecting = false; // an attempt to reconnect came since the last state
+    for (const auto& event : events_) {
+        if (std::holds_alternative<EngineEvents::Reconnecting>(event)) {
+            if (std::exchange(ranDry, false))
+                result.push_back(Kind::buffering); // the reconnect's, said before it was
+            reconnecting = true;
+            continue;
+        }
+        const auto* state = std::get_if<EngineEvents::State>(&event);
+        if (!state)
+            continue;
+        const Kind kind = state->state.kind;
+        const bool afterPlaying = !result.empty() && result.back() == Kind::playing;
+        if (std::exchange(ranDry, false) && kind == Kind::playing) {
+            reconnecting = false;
+            continue; // primed again
+        }
+        if (kind == Kind::buffering && afterPlaying && !reconnecting)
+            ranDry = true;
+        else
+            result.push_back(kind);
+        reconnecting = false;
+    }
     return result;
 }
 
@@ -121,3 +152,7 @@ const std::string& toneMp3Bytes() {
 }
 
 } // namespace ZazidEvoz::testkit
+
+void ZazidEvoz::PrintTo(PlaybackState::Kind kind, std::ostream* out) {
+    *out << testkit::describe(kind);
+}

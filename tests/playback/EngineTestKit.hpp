@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ public:
     const std::vector<EngineEvent>& events() const { return events_; }
     // The states reported, in order.
     std::vector<PlaybackState::Kind> states() const;
+    // The states of the harness's one play (its pauses and resumes included) as they would be
+    // had the output never run dry. When it runs dry the engine says buffering after playing,
+    // then playing once the ring is primed anew, or nothing more until the play ends: both are
+    // left out. A buffering that comes with an attempt to reconnect, before the next state, is
+    // kept: it is the reconnect's. Not for several plays: a new play's buffering after playing
+    // would be taken for the output running dry.
+    std::vector<PlaybackState::Kind> statesOfOnePlay() const;
     std::vector<StreamMetadataEvent> metadata() const;
     std::vector<EngineEvents::Reconnecting> reconnects() const;
     template <typename Event> int count() const {
@@ -67,3 +75,8 @@ const std::string& toneMp3Bytes();
 std::size_t loudestBand(const AudioFrame& frame);
 
 } // namespace ZazidEvoz::testkit
+
+namespace ZazidEvoz {
+// States by name in GoogleTest's messages.
+void PrintTo(PlaybackState::Kind kind, std::ostream* out);
+} // namespace ZazidEvoz

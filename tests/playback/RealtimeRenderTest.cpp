@@ -114,10 +114,12 @@ TEST(RealtimeRender, TheOutputThreadTakesNoLockAndAllocatesNothing) {
     AudioEngine& engine = harness.engine();
     watching = true;
     engine.play({server.url("/stalling"), std::nullopt, true});
-    // Running dry must still reach the application, from another thread.
+    // Running dry must still reach the application, from another thread; on a busy machine
+    // that may come before the stall, which is as good a short read.
     bool ranDry = harness.waitFor([&] {
         auto states = harness.states();
-        return states == std::vector<Kind>{Kind::buffering, Kind::playing, Kind::buffering};
+        return !states.empty() && states.back() == Kind::buffering &&
+               harness.statesOfOnePlay() == std::vector<Kind>{Kind::buffering, Kind::playing};
     });
     watching = false;
     ASSERT_TRUE(ranDry);
