@@ -315,7 +315,7 @@ TEST_F(DeckViews, TheAddFormNeedsALinkAndTheRenameIsTrimmed) {
     EXPECT_EQ(model.library().stations[0].name, "Jazz Nights");
 }
 
-TEST_F(DeckViews, ChosenFilesImportInOrderAndTheExportGetsItsExtension) {
+TEST_F(DeckViews, ChosenFilesImportInOrderAndTheExportWritesTheFileChosen) {
     useLibrary({jazz});
     const auto folder = ZazidEvoz::testkit::makeTemporaryFolder("lists");
     QList<QUrl> files;
@@ -330,16 +330,17 @@ TEST_F(DeckViews, ChosenFilesImportInOrderAndTheExportGetsItsExtension) {
     ASSERT_TRUE(model.toast()); // each file says how it went; the missing one last
     EXPECT_EQ(model.toast()->style, Toast::Style::error);
 
-    StationActions::create(nullptr, nullptr)
-        ->exportTo(&model, QUrl::fromLocalFile(QString::fromStdString((folder / "mine").string())));
-    ASSERT_TRUE(std::filesystem::exists(folder / "mine.m3u"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "mine"));
-    std::ifstream written(folder / "mine.m3u");
-    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("http://127.0.0.1:9/three"), std::string::npos);
-    StationActions::create(nullptr, nullptr)
-        ->exportTo(&model, QUrl::fromLocalFile(QString::fromStdString((folder / "list.txt").string())));
-    EXPECT_TRUE(std::filesystem::exists(folder / "list.txt"));
+    // The save dialog decided the name (and asked before it replaced a file): it is written as
+    // it comes, whatever its extension.
+    for (const char* name : {"mine.m3u", "list.txt", "plain"}) {
+        SCOPED_TRACE(name);
+        StationActions::create(nullptr, nullptr)
+            ->exportTo(&model, QUrl::fromLocalFile(QString::fromStdString((folder / name).string())));
+        std::ifstream written(folder / name);
+        const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("http://127.0.0.1:9/three"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "plain.m3u"));
 }
 
 TEST_F(DeckViews, TheStationMenusOfferWhatTheirListAllows) {
