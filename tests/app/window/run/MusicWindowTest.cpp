@@ -675,11 +675,14 @@ TEST_F(MusicWindow, AtTheEndsOfTheQueueTheKeysAndTheDeckStayInTheQueue) {
     const auto strayPlays = plays(stray);
     const auto lastPlays = plays(album[1]);
     music.playNow(album, 1);
-    ASSERT_TRUE(pumpUntil(
-        [&] { return plays(album[1]) > lastPlays && model->stateName() == QLatin1String("stopped"); }));
+    // The engine tells of the stop, then of the end, which ends the queue.
+    ASSERT_TRUE(pumpUntil([&] {
+        return plays(album[1]) > lastPlays && model->stateName() == QLatin1String("stopped") &&
+               !music.queueIndex();
+    })) << model->stateName().toStdString()
+        << ", queue entry " << music.queueIndex().value_or(-1);
     EXPECT_TRUE(isCurrent(album[1]));
     EXPECT_EQ(plays(stray), strayPlays);
-    EXPECT_EQ(music.queueIndex(), std::nullopt);
 }
 
 // After the queue's end, as Next on its last entry or the last entry's own end leave it, the
@@ -745,8 +748,11 @@ TEST_F(MusicWindow, AfterTheQueuesEndPlayAndNextStartItAgainFromItsFirstEntry) {
         stopPlayback();
         model->clearHistory(); // a step out of the queue would start the last entry again
         c.end(c.queue);
-        ASSERT_TRUE(pumpUntil([&] { return model->stateName() == QLatin1String("stopped"); }));
-        ASSERT_EQ(music.queueIndex(), std::nullopt) << "the queue has ended";
+        // The stop comes first, then the end that ends the queue.
+        ASSERT_TRUE(pumpUntil([&] {
+            return model->stateName() == QLatin1String("stopped") && !music.queueIndex();
+        })) << "the queue has not ended: "
+            << model->stateName().toStdString() << ", entry " << music.queueIndex().value_or(-1);
         waitForLayout();
         run->grab(fmt::format("queue-ended-{}.png", &c - cases).c_str(), "modulePanel");
 
