@@ -120,8 +120,11 @@ public:
     int spaceChecks() const { return spaceChecks_; }
     int dialogsCancelled() const { return dialogsCancelled_; }
 
-    // Every control visible now, in tree order.
-    std::vector<Control> collect() const {
+    // Parts that show but too faintly to count, with controls inside: each with its opacity.
+    using FaintParts = QHash<const QQuickItem*, double>;
+
+    // Every control visible now, in tree order; the faint parts go to `faint` when given.
+    std::vector<Control> collect(FaintParts* faint = nullptr) const {
         std::vector<Control> found;
         std::map<QString, int> seen;
         std::vector<QQuickItem*> roots = options_.scope();
@@ -134,7 +137,7 @@ public:
                 roots.push_back(quick->contentItem());
         for (QQuickItem* root : roots)
             if (root != nullptr)
-                walk(root, 1.0, found);
+                walk(root, 1.0, found, faint);
         // Keys that repeat (unnamed twins) get their place among the twins; entries named by
         // an identity (one per playlist) stand for all of their kind.
         static const QRegularExpression identity(
@@ -264,15 +267,26 @@ private:
         found.push_back(control);
     }
 
-    void walk(QQuickItem* item, double opacity, std::vector<Control>& found) const {
+    // What is fainter than this is not there for a user (yet, or any more).
+    static constexpr double faintest = 0.05;
+
+    // Walks the item and what it holds for controls; a part fainter than `least` is left out,
+    // and noted in `faint` (when given) if it holds controls.
+    void walk(QQuickItem* item, double opacity, std::vector<Control>& found, FaintParts* faint = nullptr,
+              double least = faintest) const {
         opacity *= item->opacity();
         // A delegate whose row is gone (named by its index, now -1) lingers for its removal only.
         if (item->objectName().endsWith(QLatin1String("-1")))
             return;
-        if (!item->isVisible() || !item->isEnabled() || opacity < 0.05 || isToolTip(item))
+        if (!item->isVisible() || !item->isEnabled() || isToolTip(item))
             return;
         if (options_.excluded.contains(nameOf(item)))
             return;
+        if (opacity < least) {
+            if (faint != nullptr && holdsControls(item))
+                faint->insert(item, opacity);
+            return;
+        }
         if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickComboBox"))
             add(found, item, item, Gesture::click);
         else if (item->inherits("QQuickMouseArea"))
@@ -284,7 +298,14 @@ private:
             if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
                 addTapHandler(found, item, child);
         for (QQuickItem* child : item->childItems())
-            walk(child, opacity, found);
+            walk(child, opacity, found, faint, least);
+    }
+
+    // Whether the item holds controls, however faint it is.
+    bool holdsControls(QQuickItem* item) const {
+        std::vector<Control> within;
+        walk(item, 1.0, within, nullptr, 0.0);
+        return !within.empty();
     }
 
     void addMouseArea(std::vector<Control>& found, QQuickItem* area) const {
@@ -335,12 +356,49 @@ private:
         return false;
     }
 
-    // Waits until what a step brought has settled: popups done opening or closing, and the
-    // same controls offered in two frames in a row (a page or a tab loads in a few frames).
-    // Something that never rests (a control blinking in and out) is given up on after as many
-    // frames as a few seconds bring.
+    // How opaque the item shows: its own opacity times that of everything above it.
+    static double shownOpacity(const QQuickItem* item) {
+        double opacity = 1;
+        for (; item != nullptr; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity;
+    }
+
+    // The controls offered, each with how opaque it shows, and the parts with controls that
+    // show too faintly to count.
+    struct Look {
+        QHash<QString, double> controls;
+        FaintParts faint;
+
+        // Whether nothing came or went since `before`, nothing is on its way out, and no faint
+        // part is on its way in. A control that grows more opaque is there to aim at already.
+        bool restsAfter(const Look& before) const {
+            if (faint != before.faint || controls.size() != before.controls.size())
+                return false;
+            for (auto control = controls.cbegin(); control != controls.cend(); ++control) {
+                const auto was = before.controls.constFind(control.key());
+                if (was == before.controls.cend() || control.value() < *was)
+                    return false;
+            }
+            return true;
+        }
+    };
+
+    Look look() const {
+        Look now;
+        for (const Control& control : collect(&now.faint))
+            now.controls.insert(control.key, control.item ? shownOpacity(control.item) : 0);
+        return now;
+    }
+
+    // Waits until what a step brought has settled: popups done opening or closing, the same
+    // controls offered in two frames in a row (a page or a tab loads in a few frames), none of
+    // them fading out, and no part with controls fading while it is too faint to count. A view
+    // fading in offers nothing while it is that faint, and one fading out still offers what a
+    // user no longer aims at, for as many frames as the fade takes. Something that never rests
+    // (a control blinking in and out) is given up on after as many frames as a few seconds bring.
     void settle() {
-        QSet<QString> last;
+        Look last;
         for (int frame = 0; frame < 200; ++frame) {
             // The first look is at once, what the step did at once; each next one a frame later.
             if (frame > 0)
@@ -351,10 +409,10 @@ private:
                 for (QQuickItem* child : overlay->childItems())
                     opening |= child->inherits("QQuickPopupItem") && child->isVisible() && child->parent() &&
                                !child->parent()->property("opened").toBool();
-            const QSet<QString> now = keysOf(collect());
-            if (!first && !opening && now == last)
+            Look now = look();
+            if (!first && !opening && now.restsAfter(last))
                 return;
-            last = now;
+            last = std::move(now);
         }
     }
 
